@@ -1,0 +1,20 @@
+# Every target of the project compiles with the same warnings; CI turns them into errors.
+function(loomtide_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(LOOMTIDE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A layer library: every .cpp of its folder (and of its subfolders), linked to the layers it may use.
+function(loomtide_layer name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
+  if(NOT sources)
+    set(sources "${CMAKE_CURRENT_SOURCE_DIR}/empty_layer.cpp")
+  endif()
+  add_library(loomtide_${name} STATIC ${sources})
+  target_include_directories(loomtide_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(loomtide_${name} PUBLIC ${ARG_DEPENDS})
+  loomtide_warnings(loomtide_${name})
+endfunction()

@@ -1,0 +1,497 @@
+#include "core/cell_ops.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <fast_float/fast_float.h>
+
+#include "core/text.h"
+
+namespace loomtide {
+
+namespace {
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Whether a double is whole and inside the 64-bit integer range, so that it can equal an integer.
+std::optional<std::int64_t> as_exact_integer(double value) noexcept {
+    if (!std::isfinite(value) || value != std::trunc(value)) {
+        return std::nullopt;
+    }
+    // 2^63 is exactly representable; everything below it converts exactly.
+    if (value < -9223372036854775808.0 || value >= 9223372036854775808.0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::uint64_t mix(std::uint64_t x) noexcept {
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return x;
+}
+
+std::uint64_t hash_bytes(std::string_view bytes) noexcept {
+    // FNV-1a over 8-byte words, then mixed: fast and good enough for hash tables.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    h = (h ^ tail) * 0x100000001b3ULL;
+    return mix(h);
+}
+
+int kind_rank(CellKind kind) noexcept {
+    switch (kind) {
+        case CellKind::integer:
+        case CellKind::real: return 0;
+        case CellKind::boolean: return 1;
+        case CellKind::datetime: return 2;
+        case CellKind::text: return 3;
+        case CellKind::missing: return 4;
+    }
+    return 4;
+}
+
+int compare_numbers(const CellRef& a, const CellRef& b) noexcept {
+    if (a.kind() == CellKind::integer && b.kind() == CellKind::integer) {
+        return a.as_integer() < b.as_integer() ? -1 : a.as_integer() > b.as_integer() ? 1 : 0;
+    }
+    if (a.kind() == CellKind::real && b.kind() == CellKind::real) {
+        return a.as_real() < b.as_real() ? -1 : a.as_real() > b.as_real() ? 1 : 0;
+    }
+    // An integer against a real: compare exactly, not through a rounding conversion.
+    const bool a_is_int = a.kind() == CellKind::integer;
+    const std::int64_t i = a_is_int ? a.as_integer() : b.as_integer();
+    const double r = a_is_int ? b.as_real() : a.as_real();
+    int int_vs_real;
+    if (std::isinf(r)) {
+        int_vs_real = r > 0 ? -1 : 1;
+    } else if (r >= 9223372036854775808.0) {
+        int_vs_real = -1;
+    } else if (r < -9223372036854775808.0) {
+        int_vs_real = 1;
+    } else {
+        const double whole = std::floor(r);
+        const auto w = static_cast<std::int64_t>(whole);
+        if (i < w) {
+            int_vs_real = -1;
+        } else if (i > w) {
+            int_vs_real = 1;
+        } else {
+            int_vs_real = r > whole ? -1 : 0;
+        }
+    }
+    return a_is_int ? int_vs_real : -int_vs_real;
+}
+
+void append_two(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// Reads exactly `count` digits at `pos`.
+bool read_digits(std::string_view text, std::size_t& pos, int count, int& value) noexcept {
+    if (pos + static_cast<std::size_t>(count) > text.size()) {
+        return false;
+    }
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[pos + static_cast<std::size_t>(i)];
+        if (!is_digit(c)) {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    pos += static_cast<std::size_t>(count);
+    return true;
+}
+
+}  // namespace
+
+bool is_blank(const CellRef& cell) noexcept {
+    if (cell.is_missing()) {
+        return true;
+    }
+    return cell.kind() == CellKind::text && is_blank_text(cell.as_text());
+}
+
+std::string format_real(double value) {
+    if (std::isinf(value)) {
+        return value > 0 ? "inf" : "-inf";
+    }
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    // Shortest round-trip digits, then laid out the way the text form wants them.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    std::string out;
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e)) {
+        if (c != '.') {
+            digits += c;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+    if (digits == "0") {
+        return out + "0.0";
+    }
+    if (exponent < -4 || exponent >= 16) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) {
+            out += '0';
+        }
+        out += std::to_string(magnitude);
+        return out;
+    }
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out += digits;
+        return out;
+    }
+    const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole_digits) {
+        out += digits;
+        out.append(whole_digits - digits.size(), '0');
+        out += ".0";
+    } else {
+        out.append(digits, 0, whole_digits);
+        out += '.';
+        out.append(digits, whole_digits);
+    }
+    return out;
+}
+
+std::string format_datetime(DateTime value) {
+    const CivilDateTime c = to_civil(value);
+    std::string out;
+    out.reserve(26);
+    char year[8];
+    std::snprintf(year, sizeof year, "%04d", c.year);
+    out += year;
+    out += '-';
+    append_two(out, c.month);
+    out += '-';
+    append_two(out, c.day);
+    out += ' ';
+    append_two(out, c.hour);
+    out += ':';
+    append_two(out, c.minute);
+    out += ':';
+    append_two(out, c.second);
+    if (c.microsecond != 0) {
+        char micro[8];
+        std::snprintf(micro, sizeof micro, "%06d", c.microsecond);
+        out += '.';
+        out += micro;
+    }
+    return out;
+}
+
+void append_text_form(std::string& out, const CellRef& cell) {
+    switch (cell.kind()) {
+        case CellKind::missing: return;
+        case CellKind::integer: {
+            char buffer[24];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell.as_integer());
+            out.append(buffer, result.ptr);
+            return;
+        }
+        case CellKind::real: out += format_real(cell.as_real()); return;
+        case CellKind::boolean: out += cell.as_boolean() ? "True" : "False"; return;
+        case CellKind::text: out += cell.as_text(); return;
+        case CellKind::datetime: out += format_datetime(cell.as_datetime()); return;
+    }
+}
+
+std::string text_form(const CellRef& cell) {
+    std::string out;
+    append_text_form(out, cell);
+    return out;
+}
+
+std::optional<ParsedNumber> parse_decimal(std::string_view text) noexcept {
+    text = trim_whitespace(text);
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        ++pos;
+    }
+    const std::size_t int_start = pos;
+    while (pos < text.size() && is_digit(text[pos])) {
+        ++pos;
+    }
+    const std::size_t int_digits = pos - int_start;
+    std::size_t frac_digits = 0;
+    bool has_point = false;
+    if (pos < text.size() && text[pos] == '.') {
+        has_point = true;
+        ++pos;
+        const std::size_t frac_start = pos;
+        while (pos < text.size() && is_digit(text[pos])) {
+            ++pos;
+        }
+        frac_digits = pos - frac_start;
+    }
+    if (int_digits == 0 && frac_digits == 0) {
+        return std::nullopt;
+    }
+    bool has_exponent = false;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        has_exponent = true;
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            ++pos;
+        }
+        const std::size_t exp_start = pos;
+        while (pos < text.size() && is_digit(text[pos])) {
+            ++pos;
+        }
+        if (pos == exp_start) {
+            return std::nullopt;
+        }
+    }
+    if (pos != text.size()) {
+        return std::nullopt;
+    }
+    ParsedNumber parsed;
+    // fast_float does not take a leading plus sign.
+    const std::string_view unsigned_text = text.front() == '+' ? text.substr(1) : text;
+    const auto answer = fast_float::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(),
+                                               parsed.value);
+    if (answer.ec != std::errc() && answer.ec != std::errc::result_out_of_range) {
+        return std::nullopt;
+    }
+    if (!has_point && !has_exponent) {
+        const auto int_answer =
+            std::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(), parsed.integer);
+        parsed.integral = int_answer.ec == std::errc() && int_answer.ptr == unsigned_text.data() + unsigned_text.size();
+    }
+    return parsed;
+}
+
+std::optional<DateTime> parse_date_text(std::string_view text) noexcept {
+    text = trim_whitespace(text);
+    CivilDateTime c;
+    std::size_t pos = 0;
+    if (!read_digits(text, pos, 4, c.year) || pos >= text.size() || (text[pos] != '-' && text[pos] != '/')) {
+        return std::nullopt;
+    }
+    const char separator = text[pos++];
+    // Month and day may have one or two digits (2024-3-5 as well as 2024-03-05).
+    const auto read_short = [&](int& value) {
+        if (pos >= text.size() || !is_digit(text[pos])) {
+            return false;
+        }
+        value = text[pos++] - '0';
+        if (pos < text.size() && is_digit(text[pos])) {
+            value = value * 10 + (text[pos++] - '0');
+        }
+        return true;
+    };
+    if (!read_short(c.month) || pos >= text.size() || text[pos] != separator) {
+        return std::nullopt;
+    }
+    ++pos;
+    if (!read_short(c.day)) {
+        return std::nullopt;
+    }
+    if (pos < text.size()) {
+        if (text[pos] != ' ' && text[pos] != 'T') {
+            return std::nullopt;
+        }
+        ++pos;
+        if (!read_digits(text, pos, 2, c.hour) || pos >= text.size() || text[pos] != ':') {
+            return std::nullopt;
+        }
+        ++pos;
+        if (!read_digits(text, pos, 2, c.minute)) {
+            return std::nullopt;
+        }
+        if (pos < text.size() && text[pos] == ':') {
+            ++pos;
+            if (!read_digits(text, pos, 2, c.second)) {
+                return std::nullopt;
+            }
+            if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+                ++pos;
+                int digits = 0;
+                int micro = 0;
+                while (pos < text.size() && is_digit(text[pos])) {
+                    if (digits < 6) {
+                        micro = micro * 10 + (text[pos] - '0');
+                        ++digits;
+                    }
+                    ++pos;
+                }
+                if (digits == 0) {
+                    return std::nullopt;
+                }
+                for (; digits < 6; ++digits) {
+                    micro *= 10;
+                }
+                c.microsecond = micro;
+            }
+        }
+        if (pos < text.size() && text[pos] == 'Z') {
+            ++pos;
+        }
+        if (pos != text.size()) {
+            return std::nullopt;
+        }
+    }
+    if (!is_valid_civil(c)) {
+        return std::nullopt;
+    }
+    return to_datetime(c);
+}
+
+ColumnPtr numeric_reading(const Column& column) {
+    ColumnBuilder builder(column.size());
+    if (column.kind() == ColumnKind::integer || column.kind() == ColumnKind::real) {
+        for (std::size_t row = 0; row < column.size(); ++row) {
+            builder.append(column.cell(row));
+        }
+        return builder.finish(column.kind());
+    }
+    bool integral = true;
+    for (std::size_t row = 0; row < column.size(); ++row) {
+        const CellRef cell = column.cell(row);
+        switch (cell.kind()) {
+            case CellKind::integer: builder.append_integer(cell.as_integer()); break;
+            case CellKind::real: builder.append_real(cell.as_real()); integral = false; break;
+            case CellKind::text: {
+                const auto parsed = parse_decimal(cell.as_text());
+                if (!parsed) {
+                    builder.append_missing();
+                    integral = false;
+                } else if (parsed->integral) {
+                    builder.append_integer(parsed->integer);
+                } else {
+                    builder.append_real(parsed->value);
+                    integral = false;
+                }
+                break;
+            }
+            default: builder.append_missing(); integral = false; break;
+        }
+    }
+    // The builder settles an all-integer column as integer and anything with a gap as real;
+    // `integral` only decides the kind of an empty column.
+    return builder.finish(integral ? ColumnKind::integer : ColumnKind::real);
+}
+
+ColumnPtr date_reading(const Column& column) {
+    ColumnBuilder builder(column.size());
+    for (std::size_t row = 0; row < column.size(); ++row) {
+        const CellRef cell = column.cell(row);
+        if (cell.kind() == CellKind::datetime) {
+            builder.append_datetime(cell.as_datetime());
+        } else if (cell.kind() == CellKind::text) {
+            const auto parsed = parse_date_text(cell.as_text());
+            if (parsed) {
+                builder.append_datetime(*parsed);
+            } else {
+                builder.append_missing();
+            }
+        } else {
+            builder.append_missing();
+        }
+    }
+    return builder.finish(ColumnKind::datetime);
+}
+
+bool cells_equal(const CellRef& a, const CellRef& b) noexcept {
+    if (a.is_number() && b.is_number()) {
+        return compare_numbers(a, b) == 0;
+    }
+    if (a.kind() != b.kind()) {
+        return false;
+    }
+    switch (a.kind()) {
+        case CellKind::missing: return true;
+        case CellKind::boolean:
+        case CellKind::datetime: return a.as_integer() == b.as_integer();
+        case CellKind::text: return a.as_text() == b.as_text();
+        default: return false;
+    }
+}
+
+std::uint64_t cell_hash(const CellRef& cell) noexcept {
+    switch (cell.kind()) {
+        case CellKind::missing: return 0x9e3779b97f4a7c15ULL;
+        case CellKind::integer: return mix(static_cast<std::uint64_t>(cell.as_integer()));
+        case CellKind::real: {
+            if (const auto whole = as_exact_integer(cell.as_real())) {
+                return mix(static_cast<std::uint64_t>(*whole));
+            }
+            return mix(std::bit_cast<std::uint64_t>(cell.as_real()) ^ 0x5bd1e995ULL);
+        }
+        case CellKind::boolean: return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xb01ea9ULL) + 1;
+        case CellKind::datetime: return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xda7e7153ULL) + 2;
+        case CellKind::text: return hash_bytes(cell.as_text());
+    }
+    return 0;
+}
+
+int compare_cells(const CellRef& a, const CellRef& b) noexcept {
+    const int rank_a = kind_rank(a.kind());
+    const int rank_b = kind_rank(b.kind());
+    if (rank_a != rank_b) {
+        return rank_a < rank_b ? -1 : 1;
+    }
+    switch (a.kind()) {
+        case CellKind::integer:
+        case CellKind::real: return compare_numbers(a, b);
+        case CellKind::boolean:
+        case CellKind::datetime: return a.as_integer() < b.as_integer() ? -1 : a.as_integer() > b.as_integer() ? 1 : 0;
+        case CellKind::text: {
+            // UTF-8 byte order is code point order.
+            const int c = a.as_text().compare(b.as_text());
+            return c < 0 ? -1 : c > 0 ? 1 : 0;
+        }
+        case CellKind::missing: return 0;
+    }
+    return 0;
+}
+
+bool cell_order_before(const CellRef& a, const CellRef& b, bool ascending) noexcept {
+    if (a.is_missing() || b.is_missing()) {
+        return !a.is_missing() && b.is_missing();
+    }
+    const int c = compare_cells(a, b);
+    return ascending ? c < 0 : c > 0;
+}
+
+}  // namespace loomtide

@@ -1,0 +1,249 @@
+#include "core/table.h"
+
+#include <bit>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+namespace loomtide {
+
+std::uint32_t StringPool::add(std::string_view text) {
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    offsets_.push_back(bytes_.size());
+    return static_cast<std::uint32_t>(offsets_.size() - 2);
+}
+
+void StringPool::reserve(std::size_t texts, std::size_t bytes) {
+    offsets_.reserve(texts + 1);
+    bytes_.reserve(bytes);
+}
+
+CellRef Column::cell(std::size_t row) const noexcept {
+    const std::uint64_t bits = payload_[row];
+    switch (kinds_[row]) {
+        case CellKind::missing: return {};
+        case CellKind::integer: return CellRef::integer(static_cast<std::int64_t>(bits));
+        case CellKind::real: return CellRef::real(std::bit_cast<double>(bits));
+        case CellKind::boolean: return CellRef::boolean(bits != 0);
+        case CellKind::text: return CellRef::text(pool_->get(static_cast<std::uint32_t>(bits)));
+        case CellKind::datetime: return CellRef::datetime(DateTime{static_cast<std::int64_t>(bits)});
+    }
+    return {};
+}
+
+double Column::real_at(std::size_t row) const noexcept {
+    return kinds_[row] == CellKind::integer ? static_cast<double>(static_cast<std::int64_t>(payload_[row]))
+                                            : std::bit_cast<double>(payload_[row]);
+}
+
+ColumnPtr Column::gather(std::span<const std::uint32_t> rows) const {
+    auto out = std::make_shared<Column>();
+    out->kind_ = kind_;
+    out->pool_ = pool_;
+    out->kinds_.resize(rows.size());
+    out->payload_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        out->kinds_[i] = kinds_[rows[i]];
+        out->payload_[i] = payload_[rows[i]];
+    }
+    return out;
+}
+
+ColumnBuilder::ColumnBuilder(std::size_t expected_rows)
+    : ColumnBuilder(std::make_shared<StringPool>(), expected_rows) {}
+
+ColumnBuilder::ColumnBuilder(std::shared_ptr<StringPool> pool, std::size_t expected_rows)
+    : column_(std::make_shared<Column>()), pool_(std::move(pool)) {
+    column_->kinds_.reserve(expected_rows);
+    column_->payload_.reserve(expected_rows);
+}
+
+void ColumnBuilder::append(const CellRef& cell) {
+    switch (cell.kind()) {
+        case CellKind::missing: append_missing(); return;
+        case CellKind::integer: append_integer(cell.as_integer()); return;
+        case CellKind::real: append_real(cell.as_real()); return;
+        case CellKind::boolean: append_boolean(cell.as_boolean()); return;
+        case CellKind::text: append_text(cell.as_text()); return;
+        case CellKind::datetime: append_datetime(cell.as_datetime()); return;
+    }
+}
+
+void ColumnBuilder::append_missing() {
+    column_->kinds_.push_back(CellKind::missing);
+    column_->payload_.push_back(0);
+}
+
+void ColumnBuilder::append_integer(std::int64_t value) {
+    column_->kinds_.push_back(CellKind::integer);
+    column_->payload_.push_back(static_cast<std::uint64_t>(value));
+}
+
+void ColumnBuilder::append_real(double value) {
+    if (std::isnan(value)) {
+        append_missing();
+        return;
+    }
+    column_->kinds_.push_back(CellKind::real);
+    column_->payload_.push_back(std::bit_cast<std::uint64_t>(value));
+}
+
+void ColumnBuilder::append_boolean(bool value) {
+    column_->kinds_.push_back(CellKind::boolean);
+    column_->payload_.push_back(value ? 1 : 0);
+}
+
+void ColumnBuilder::append_text(std::string_view value) { append_pooled_text(pool_->add(value)); }
+
+void ColumnBuilder::append_pooled_text(std::uint32_t index) {
+    column_->kinds_.push_back(CellKind::text);
+    column_->payload_.push_back(index);
+}
+
+void ColumnBuilder::append_datetime(DateTime value) {
+    column_->kinds_.push_back(CellKind::datetime);
+    column_->payload_.push_back(static_cast<std::uint64_t>(value.micros));
+}
+
+void ColumnBuilder::append_from(const Column& source, std::size_t row) {
+    if (source.cell_kind(row) == CellKind::text && source.pool().get() == pool_.get()) {
+        append_pooled_text(static_cast<std::uint32_t>(source.payload()[row]));
+        return;
+    }
+    append(source.cell(row));
+}
+
+ColumnPtr ColumnBuilder::finish(ColumnKind kind_if_empty) {
+    auto& column = *column_;
+    column.pool_ = pool_;
+    const std::size_t rows = column.kinds_.size();
+    if (rows == 0) {
+        column.kind_ = kind_if_empty;
+    } else {
+        std::size_t counts[6] = {};
+        for (CellKind k : column.kinds_) {
+            ++counts[static_cast<int>(k)];
+        }
+        const auto count = [&](CellKind k) { return counts[static_cast<int>(k)]; };
+        const std::size_t numbers = count(CellKind::integer) + count(CellKind::real);
+        if (count(CellKind::integer) == rows) {
+            column.kind_ = ColumnKind::integer;
+        } else if (numbers + count(CellKind::missing) == rows) {
+            column.kind_ = ColumnKind::real;
+            // Integers written into a real column are held as reals (3 is held as 3.0).
+            for (std::size_t i = 0; i < rows; ++i) {
+                if (column.kinds_[i] == CellKind::integer) {
+                    column.kinds_[i] = CellKind::real;
+                    column.payload_[i] = std::bit_cast<std::uint64_t>(
+                        static_cast<double>(static_cast<std::int64_t>(column.payload_[i])));
+                }
+            }
+        } else if (count(CellKind::boolean) == rows) {
+            column.kind_ = ColumnKind::boolean;
+        } else if (count(CellKind::datetime) + count(CellKind::missing) == rows) {
+            column.kind_ = ColumnKind::datetime;
+        } else {
+            column.kind_ = ColumnKind::text;
+        }
+    }
+    ColumnPtr done = std::move(column_);
+    column_ = std::make_shared<Column>();
+    return done;
+}
+
+Table::Table(std::vector<std::string> names, std::vector<ColumnPtr> columns)
+    : names_(std::move(names)), columns_(std::move(columns)) {
+    assert(names_.size() == columns_.size());
+    rows_ = columns_.empty() ? 0 : columns_.front()->size();
+    for ([[maybe_unused]] const auto& column : columns_) {
+        assert(column->size() == rows_ && "every column of a table has the same number of rows");
+    }
+}
+
+std::optional<std::size_t> Table::find(std::string_view name) const noexcept {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+Table Table::gather_rows(std::span<const std::uint32_t> rows) const {
+    Table out(rows.size());
+    out.names_ = names_;
+    out.columns_.reserve(columns_.size());
+    for (const auto& column : columns_) {
+        out.columns_.push_back(column->gather(rows));
+    }
+    return out;
+}
+
+Table Table::filter_rows(std::span<const std::uint8_t> keep) const {
+    assert(keep.size() == rows_);
+    RowIndices rows;
+    rows.reserve(rows_);
+    for (std::size_t i = 0; i < keep.size(); ++i) {
+        if (keep[i] != 0) {
+            rows.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    if (rows.size() == rows_) {
+        return *this;  // nothing dropped: share every column as it is
+    }
+    return gather_rows(rows);
+}
+
+Table Table::select_columns(std::span<const std::size_t> positions) const {
+    Table out(rows_);
+    for (std::size_t position : positions) {
+        out.names_.push_back(names_[position]);
+        out.columns_.push_back(columns_[position]);
+    }
+    return out;
+}
+
+Table Table::with_column_appended(std::string name, ColumnPtr column) const {
+    return with_column_inserted(columns_.size(), std::move(name), std::move(column));
+}
+
+Table Table::with_column_replaced(std::size_t index, ColumnPtr column) const {
+    assert(column->size() == rows_);
+    Table out = *this;
+    out.columns_[index] = std::move(column);
+    return out;
+}
+
+Table Table::with_column_inserted(std::size_t index, std::string name, ColumnPtr column) const {
+    assert(columns_.empty() || column->size() == rows_);
+    Table out = *this;
+    if (columns_.empty()) {
+        out.rows_ = column->size();
+    }
+    out.names_.insert(out.names_.begin() + static_cast<std::ptrdiff_t>(index), std::move(name));
+    out.columns_.insert(out.columns_.begin() + static_cast<std::ptrdiff_t>(index), std::move(column));
+    return out;
+}
+
+Table Table::with_column_removed(std::size_t index) const {
+    Table out = *this;
+    out.names_.erase(out.names_.begin() + static_cast<std::ptrdiff_t>(index));
+    out.columns_.erase(out.columns_.begin() + static_cast<std::ptrdiff_t>(index));
+    return out;
+}
+
+Table Table::with_column_renamed(std::size_t index, std::string name) const {
+    Table out = *this;
+    out.names_[index] = std::move(name);
+    return out;
+}
+
+RowIndices all_rows(std::size_t count) {
+    RowIndices rows(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rows[i] = static_cast<std::uint32_t>(i);
+    }
+    return rows;
+}
+
+}  // namespace loomtide

@@ -1,0 +1,44 @@
+#include "support/table_builder.h"
+
+#include <stdexcept>
+
+#include "core/cell_ops.h"
+
+namespace loomtide::testing {
+
+Cell D(int year, int month, int day, int hour, int minute, int second, int micro) {
+    return Cell::datetime(to_datetime(CivilDateTime{year, month, day, hour, minute, second, micro}));
+}
+
+ColumnPtr make_column(const std::vector<Cell>& cells) {
+    ColumnBuilder builder(cells.size());
+    for (const auto& cell : cells) {
+        builder.append(cell);
+    }
+    return builder.finish();
+}
+
+Table make_table(const std::vector<std::pair<std::string, std::vector<Cell>>>& columns) {
+    std::vector<std::string> names;
+    std::vector<ColumnPtr> built;
+    for (const auto& [name, cells] : columns) {
+        names.push_back(name);
+        built.push_back(make_column(cells));
+    }
+    return Table(std::move(names), std::move(built));
+}
+
+std::vector<std::string> column_texts(const Table& table, const std::string& name) {
+    const auto index = table.find(name);
+    if (!index) {
+        throw std::runtime_error("no column " + name);
+    }
+    std::vector<std::string> out;
+    const Column& column = *table.column(*index);
+    for (std::size_t row = 0; row < column.size(); ++row) {
+        out.push_back(column.is_missing(row) ? "<missing>" : text_form(column.cell(row)));
+    }
+    return out;
+}
+
+}  // namespace loomtide::testing
