@@ -105,6 +105,15 @@ void write_table_json(std::FILE* out, const Table& table) {
     flush();
 }
 
+int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source) {
+    (void)source;
+    if (line.option("--output")) {
+        throw UsageError("--output is not available yet");
+    }
+    write_table_json(stdout, table);
+    return 0;
+}
+
 void print_statistics(const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
         std::fprintf(stderr, "%s\n", line.c_str());

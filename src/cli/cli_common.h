@@ -42,6 +42,15 @@ void write_table_json(std::FILE* out, const Table& table);
 /// Appends a JSON string literal (quotes and escapes included).
 void append_json_string(std::string& out, std::string_view text);
 
+/// The options every command that produces a table accepts: "--output PATH" and "--overwrite".
+inline const std::set<std::string> OUTPUT_VALUE_OPTIONS = {"--output"};
+inline const std::set<std::string> OUTPUT_FLAG_OPTIONS = {"--overwrite"};
+
+/// Prints the table as JSON on stdout, or, with "--output PATH", saves it there (never over
+/// `source`; an existing target only with "--overwrite") and prints the protected-cell count
+/// on stderr. Returns the exit status.
+int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source);
+
 /// Prints statistics lines to stderr, one per line.
 void print_statistics(const std::vector<std::string>& lines);
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "core/models.h"
+#include "core/table.h"
+
+namespace loomtide {
+
+/// What one step gives back: the new table and its statistics line for the user.
+struct StepOutcome {
+    Table table;
+    std::string statistics;
+};
+
+/// A step handler: takes a table and the step's parameter mapping, returns a new table and a
+/// statistics line, and never changes the table it is given. Each step type has one, in its own
+/// file under engine/actions/, as `loomtide::actions::<unit>::apply`.
+using StepHandler = StepOutcome (*)(const Table& table, const SettingValue& params);
+
+}  // namespace loomtide
