@@ -113,9 +113,34 @@ void ColumnBuilder::append_from(const Column& source, std::size_t row) {
     append(source.cell(row));
 }
 
+ColumnPtr Column::gather_or_missing(std::span<const std::int64_t> rows) const {
+    auto out = std::make_shared<Column>();
+    out->pool_ = pool_;
+    out->kinds_.resize(rows.size());
+    out->payload_.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] < 0) {
+            out->kinds_[i] = CellKind::missing;
+            out->payload_[i] = 0;
+        } else {
+            out->kinds_[i] = kinds_[static_cast<std::size_t>(rows[i])];
+            out->payload_[i] = payload_[static_cast<std::size_t>(rows[i])];
+        }
+    }
+    out->settle_kind(kind_);
+    return out;
+}
+
 ColumnPtr ColumnBuilder::finish(ColumnKind kind_if_empty) {
-    auto& column = *column_;
-    column.pool_ = pool_;
+    column_->pool_ = pool_;
+    column_->settle_kind(kind_if_empty);
+    ColumnPtr done = std::move(column_);
+    column_ = std::make_shared<Column>();
+    return done;
+}
+
+void Column::settle_kind(ColumnKind kind_if_empty) {
+    Column& column = *this;
     const std::size_t rows = column.kinds_.size();
     if (rows == 0) {
         column.kind_ = kind_if_empty;
@@ -146,9 +171,6 @@ ColumnPtr ColumnBuilder::finish(ColumnKind kind_if_empty) {
             column.kind_ = ColumnKind::text;
         }
     }
-    ColumnPtr done = std::move(column_);
-    column_ = std::make_shared<Column>();
-    return done;
 }
 
 Table::Table(std::vector<std::string> names, std::vector<ColumnPtr> columns)

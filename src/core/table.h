@@ -52,9 +52,14 @@ public:
 
     /// A new column holding the given rows in the given order; keeps this column's kind.
     std::shared_ptr<const Column> gather(std::span<const std::uint32_t> rows) const;
+    /// A new column holding the given rows, where -1 gives a missing cell (a left join's
+    /// unmatched rows); texts stay shared and the kind is settled afresh from the cells.
+    std::shared_ptr<const Column> gather_or_missing(std::span<const std::int64_t> rows) const;
 
 private:
     friend class ColumnBuilder;
+    /// Settles the column kind from the cells, as every built column's is settled.
+    void settle_kind(ColumnKind kind_if_empty);
     ColumnKind kind_ = ColumnKind::real;
     std::vector<CellKind> kinds_;
     std::vector<std::uint64_t> payload_;
