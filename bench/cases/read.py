@@ -1,0 +1,43 @@
+"""Reading: loomtide-cli inspect against pandas and openpyxl on the generated orders files."""
+
+# loomtide-cli arguments that read FILE into a table; the harness sends stdout to /dev/null.
+INSPECT = ["inspect"]
+
+SHEET_XML = "xl/worksheets/sheet1.xml"
+
+
+def csv_case(size):
+    path = "{data}/orders_%s.csv" % size
+    return {
+        "name": f"read-csv-{size}",
+        "about": "CSV into a typed table: loomtide inspect vs pandas.read_csv",
+        "inputs": [f"orders_{size}.csv"],
+        "loomtide": INSPECT + [path],
+        "references": [
+            {"label": "pandas.read_csv", "setup": "import pandas as pd", "code": f"pd.read_csv('{path}')"},
+        ],
+    }
+
+
+def xlsx_case(size):
+    path = "{data}/orders_%s.xlsx" % size
+    return {
+        "name": f"read-xlsx-{size}",
+        "about": "workbook into a typed table: loomtide inspect vs pandas.read_excel, openpyxl read-only, "
+                 "and the floor: inflating the sheet XML alone",
+        "inputs": [f"orders_{size}.xlsx"],
+        "loomtide": INSPECT + [path],
+        "references": [
+            {"label": "pandas.read_excel", "setup": "import pandas as pd",
+             "code": f"pd.read_excel('{path}', engine='openpyxl')", "once": True},
+            {"label": "openpyxl read-only rows", "setup": "import openpyxl",
+             "code": f"wb = openpyxl.load_workbook('{path}', read_only=True)\n"
+                     "for _ in wb.worksheets[0].iter_rows(values_only=True): pass", "once": True},
+            {"label": "unzip -p sheet (floor)", "command": ["unzip", "-p", path, SHEET_XML]},
+            {"label": "python zlib sheet (floor)", "setup": "import zipfile",
+             "code": f"z = zipfile.ZipFile('{path}')\nf = z.open('{SHEET_XML}')\nwhile f.read(1 << 20): pass"},
+        ],
+    }
+
+
+CASES = [csv_case("100k"), csv_case("1m"), xlsx_case("100k"), xlsx_case("1m")]
