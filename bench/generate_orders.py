@@ -19,7 +19,8 @@ import random
 import sys
 
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
-DATA_DIR = os.path.join(BENCH_DIR, "data")
+# BENCH_DATA lets several checkouts share one generated set.
+DATA_DIR = os.environ.get("BENCH_DATA") or os.path.join(BENCH_DIR, "data")
 
 COLUMNS = ["OrderID", "OrderDate", "CustomerName", "Country", "Product", "Quantity", "UnitPrice",
            "Discount", "Notes", "Email"]

@@ -37,7 +37,8 @@ import time
 
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
-DATA_DIR = os.path.join(BENCH_DIR, "data")
+# BENCH_DATA lets several checkouts share one generated set.
+DATA_DIR = os.environ.get("BENCH_DATA") or os.path.join(BENCH_DIR, "data")
 RESULTS_DIR = os.path.join(BENCH_DIR, "results")
 CLI = os.path.join(REPO_DIR, "build", "release", "src", "loomtide-cli")
 # The references need Debian's python3-pandas, -openpyxl and -xlsxwriter (bench/setup installs them).
