@@ -15,12 +15,13 @@ Cases live in bench/cases/*.py; each file defines CASES, a list of dicts:
         ],                                           # "once": True runs a slow reference one time only
     }
 
-"{data}" and "{bench}" in any string become the data and bench folders. Every run is its own process
-with stdout sent to /dev/null; wall time and peak resident memory come from the process itself
-(wait4), and so does the CPU time (user + system), which other work on the machine disturbs far less
-than wall time. A python reference also reports the wall and CPU time of its "code" alone, without
-interpreter start and "setup" (imports); ratios use those times, so they never flatter loomtide. A
-program may report its own operation time the same way, printing "bench-op-seconds: WALL CPU" on stderr.
+"{data}" and "{bench}" in any string become the data and bench folders, "{tmp}" a scratch folder for
+outputs (emptied at the end of the run). Every run is its own process with stdout sent to /dev/null.
+Wall and CPU time (user + system) come from the process itself (wait4), peak resident memory from
+/usr/bin/time. CPU time is the steadier figure on a machine shared with other work. A python reference
+also reports the wall and CPU time of its "code" alone, without interpreter start and "setup"
+(imports); ratios use those times, so they never flatter loomtide. Any program may report its own
+operation time the same way, printing "bench-op-seconds: WALL CPU" on stderr.
 """
 
 import argparse
@@ -33,6 +34,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
@@ -41,8 +43,10 @@ REPO_DIR = os.path.dirname(BENCH_DIR)
 DATA_DIR = os.environ.get("BENCH_DATA") or os.path.join(BENCH_DIR, "data")
 RESULTS_DIR = os.path.join(BENCH_DIR, "results")
 CLI = os.path.join(REPO_DIR, "build", "release", "src", "loomtide-cli")
+TIME = "/usr/bin/time"  # GNU time, from bench/setup
 # The references need Debian's python3-pandas, -openpyxl and -xlsxwriter (bench/setup installs them).
 REFERENCE_PYTHON = os.environ.get("BENCH_PYTHON", "/usr/bin/python3")
+PLACES = {"{data}": DATA_DIR, "{bench}": BENCH_DIR}  # main adds "{tmp}"
 OP_MARK = re.compile(r"^bench-op-seconds: ([0-9.eE+-]+)(?: ([0-9.eE+-]+))?$", re.MULTILINE)
 
 PYTHON_WRAPPER = """\
@@ -65,27 +69,34 @@ def load_cases():
 
 
 def fill(value):
-    """Replaces {data} and {bench} in a string or list of strings (and nothing else: code keeps its braces)."""
+    """Replaces the PLACES in a string or list of strings (and nothing else: code keeps its braces)."""
     if isinstance(value, list):
         return [fill(v) for v in value]
-    return value.replace("{data}", DATA_DIR).replace("{bench}", BENCH_DIR)
+    for place, path in PLACES.items():
+        value = value.replace(place, path)
+    return value
 
 
 def measure(argv):
-    """Runs argv once; returns {wall, cpu, rss (MiB), op_wall, op_cpu (None if not reported)} or an error text."""
-    start = time.perf_counter()
-    child = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, cwd=REPO_DIR)
-    err = child.stderr.read().decode("utf-8", "replace")
-    _, status, usage = os.wait4(child.pid, 0)
-    wall = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    child.stderr.close()
+    """Runs argv once; returns {wall, cpu, rss (MiB), op_wall, op_cpu (None if not reported)} or an error text.
+
+    Peak memory comes from /usr/bin/time: a child forked straight from this python process would count
+    the parent's pages it held before exec."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        child = subprocess.Popen([TIME, "-f", "%M", "-o", report.name] + argv, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=REPO_DIR)
+        err = child.stderr.read().decode("utf-8", "replace")
+        _, status, usage = os.wait4(child.pid, 0)  # CPU time of time and of the command it waited for
+        wall = time.perf_counter() - start
+        child.stderr.close()
+        child.returncode = os.waitstatus_to_exitcode(status)
+        peak_kib = report.read().split()
     if child.returncode != 0:
         return f"exit {child.returncode}: " + (err.strip().splitlines() or [""])[-1][:200]
     found = OP_MARK.findall(err)
     op_wall, op_cpu = found[-1] if found else ("", "")
-    return {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "rss": usage.ru_maxrss / 1024.0,
+    return {"wall": wall, "cpu": usage.ru_utime + usage.ru_stime, "rss": int(peak_kib[-1]) / 1024.0,
             "op_wall": float(op_wall) if op_wall else None, "op_cpu": float(op_cpu) if op_cpu else None}
 
 
@@ -216,11 +227,12 @@ def main(argv):
     print(f"{'case':<16} {'runner':<26} {'wall':>7} {'op':>7} {'cpu':>7} {'peak MiB':>8} {'runs':>4} "
           f"{'time':>9}{'cpu':>9}{'memory':>9}")
     results = []
-    for case in cases:
-        result = run_case(case, max(1, args.repeat), commands)
-        print_result(result)
-        sys.stdout.flush()
-        results.append(result)
+    with tempfile.TemporaryDirectory(prefix="loomtide-bench-") as scratch:
+        PLACES["{tmp}"] = scratch
+        for case in cases:
+            result = run_case(case, max(1, args.repeat), commands)
+            print_result(result)
+            results.append(result)
     if args.json:
         os.makedirs(os.path.dirname(os.path.abspath(args.json)), exist_ok=True)
         with open(args.json, "w", encoding="utf-8") as f:
