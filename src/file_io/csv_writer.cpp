@@ -1,0 +1,76 @@
+#include "file_io/csv_writer.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/cell_ops.h"
+#include "file_io/output_file.h"
+
+namespace loomtide {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view LINE_END = "\r\n";
+#else
+constexpr std::string_view LINE_END = "\n";
+#endif
+
+bool needs_quotes(std::string_view text) noexcept {
+    for (const char ch : text) {
+        if (ch == ',' || ch == '"' || ch == '\n' || ch == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void append_field(std::string& out, std::string_view text) {
+    if (!needs_quotes(text)) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char ch : text) {
+        if (ch == '"') {
+            out += '"';
+        }
+        out += ch;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+void write_csv(const Table& table, const std::filesystem::path& path) {
+    OutputFile file(path);
+    std::string& out = file.buffer();
+    out += "\xEF\xBB\xBF";
+    const std::size_t columns = table.column_count();
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c) {
+            out += ',';
+        }
+        append_field(out, table.name(c));
+    }
+    out += LINE_END;
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c) {
+                out += ',';
+            }
+            const Column& column = *table.column(c);
+            switch (column.cell_kind(row)) {
+                case CellKind::missing: break;
+                case CellKind::text: append_field(out, column.text_at(row)); break;
+                // Text forms of numbers, booleans and date-times never hold a comma, quote or line break.
+                default: append_text_form(out, column.cell(row)); break;
+            }
+        }
+        out += LINE_END;
+        file.maybe_flush();
+    }
+    file.close();
+}
+
+}  // namespace loomtide

@@ -1,0 +1,504 @@
+#include "file_io/xlsx_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "core/cell_ops.h"
+#include "core/text.h"
+#include "file_io/zip_writer.h"
+
+namespace loomtide {
+
+namespace {
+
+constexpr std::uint32_t UNSEEN = std::numeric_limits<std::uint32_t>::max();
+constexpr std::size_t MAX_SHEET_NAME = 31;
+// Speed over size: the sheets are large and repetitive, and a lower compression ratio keeps
+// the workbook well inside the ratio limits that readers (ours included) apply.
+constexpr int COMPRESSION_LEVEL = 1;
+constexpr std::int64_t MICROS_PER_DAY = 86'400'000'000;
+
+constexpr std::string_view XML_HEAD = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Workbooks count days from 1899-12-30, except that they believe 1900 was a leap year: serials
+// before 1 March 1900 are one lower. There is no serial before 1900.
+const std::int64_t EPOCH = to_datetime(CivilDateTime{1899, 12, 30}).micros;
+const std::int64_t EPOCH_BEFORE_MARCH_1900 = to_datetime(CivilDateTime{1899, 12, 31}).micros;
+const std::int64_t FIRST_MARCH_1900 = to_datetime(CivilDateTime{1900, 3, 1}).micros;
+const std::int64_t FIRST_DAY = to_datetime(CivilDateTime{1900, 1, 1}).micros;
+
+bool has_serial(DateTime value) noexcept { return value.micros >= FIRST_DAY; }
+
+double serial_of(DateTime value) noexcept {
+    const std::int64_t epoch = value.micros < FIRST_MARCH_1900 ? EPOCH_BEFORE_MARCH_1900 : EPOCH;
+    const std::int64_t since = value.micros - epoch;
+    // Whole days and the fraction separately, so large serials keep the time to the microsecond.
+    const std::int64_t days = since / MICROS_PER_DAY;
+    const std::int64_t rest = since % MICROS_PER_DAY;
+    return static_cast<double>(days) + static_cast<double>(rest) / static_cast<double>(MICROS_PER_DAY);
+}
+
+// XML 1.0 allows tab, line feed and carriage return below U+0020, and nothing at U+FFFE/U+FFFF.
+bool xml_allows(std::string_view text) noexcept {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') {
+                return false;
+            }
+        } else if (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_hex(char ch) noexcept {
+    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// Element text: markup characters escaped, a carriage return kept as a reference (parsers turn
+// a literal one into a line feed), and a literal _xHHHH_ protected from being read as an escape.
+void append_xml_text(std::string& out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\r': out += "&#13;"; break;
+            case '_':
+                if (i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
+                    is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_') {
+                    out += "_x005F_";
+                } else {
+                    out += ch;
+                }
+                break;
+            default: out += ch;
+        }
+    }
+}
+
+void append_xml_attribute(std::string& out, std::string_view text) {
+    for (const char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += ch;
+        }
+    }
+}
+
+bool needs_space_preserve(std::string_view text) noexcept {
+    if (text.empty()) {
+        return false;
+    }
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    return blank(text.front()) || blank(text.back());
+}
+
+template <typename Number>
+void append_number(std::string& out, Number value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+std::string column_letters(std::size_t index) {
+    std::string letters;
+    ++index;
+    while (index > 0) {
+        const std::size_t rest = (index - 1) % 26;
+        letters.insert(letters.begin(), static_cast<char>('A' + rest));
+        index = (index - 1) / 26;
+    }
+    return letters;
+}
+
+void check_sheet_name(std::string_view name) {
+    if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_valid_utf8(name) || !xml_allows(name) ||
+        name.find_first_of("[]:*?/\\") != std::string_view::npos) {
+        throw WorkbookRefused("sheet name");
+    }
+}
+
+}  // namespace
+
+// ---- shared strings ---------------------------------------------------------------------------
+
+std::size_t SharedStrings::slot_of(std::string_view text, std::uint64_t hash) const noexcept {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) {
+        const std::uint32_t position = slots_[slot] - 1;
+        if (hashes_[position] == hash && texts_[position] == text) {
+            return slot;
+        }
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void SharedStrings::grow() {
+    const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t position = 0; position < texts_.size(); ++position) {
+        std::size_t slot = hashes_[position] & mask;
+        while (slots_[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        slots_[slot] = position + 1;
+    }
+}
+
+std::uint32_t SharedStrings::add(std::string_view text) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    const std::size_t slot = slot_of(text, hash);
+    if (slots_[slot] != 0) {
+        return slots_[slot] - 1;
+    }
+    if (!xml_allows(text) || !is_valid_utf8(text)) {
+        throw WorkbookRefused("text");
+    }
+    if (texts_.size() >= UNSEEN - 1) {
+        throw WorkbookRefused("too many texts");
+    }
+    const auto position = static_cast<std::uint32_t>(texts_.size());
+    texts_.push_back(text);
+    hashes_.push_back(hash);
+    slots_[slot] = position + 1;
+    return position;
+}
+
+std::uint32_t SharedStrings::add_owned(std::string text) {
+    if (!slots_.empty()) {
+        const std::uint64_t hash = std::hash<std::string_view>{}(text);
+        const std::size_t slot = slot_of(text, hash);
+        if (slots_[slot] != 0) {
+            return slots_[slot] - 1;
+        }
+    }
+    owned_.push_back(std::move(text));
+    return add(owned_.back());
+}
+
+std::uint32_t SharedStrings::find(std::string_view text) const {
+    const std::size_t slot = slot_of(text, std::hash<std::string_view>{}(text));
+    return slots_[slot] - 1;
+}
+
+// ---- workbook ---------------------------------------------------------------------------------
+
+WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets) : sheets_(std::move(sheets)) {
+    if (sheets_.empty()) {
+        throw WorkbookRefused("no sheets");
+    }
+    std::vector<std::string> folded_names;
+    for (const auto& [name, table] : sheets_) {
+        check_sheet_name(name);
+        if (codepoint_count(name) > MAX_SHEET_NAME) {
+            throw WorkbookRefused("sheet name");
+        }
+        // Spreadsheet programs compare sheet names without regard to case.
+        std::string folded = case_fold(name);
+        for (const auto& seen : folded_names) {
+            if (seen == folded) {
+                throw WorkbookRefused("repeated sheet name");
+            }
+        }
+        folded_names.push_back(std::move(folded));
+
+        for (const auto& column_name : table->names()) {
+            strings_.add(column_name);
+            strings_.count_reference();
+        }
+        for (const auto& column : table->columns()) {
+            const auto kinds = column->kinds();
+            std::vector<std::uint32_t>* positions = nullptr;
+            for (std::size_t row = 0; row < kinds.size(); ++row) {
+                switch (kinds[row]) {
+                    case CellKind::text: {
+                        if (!positions) {
+                            auto& slot = pool_positions_[column->pool().get()];
+                            slot.resize(column->pool()->size(), UNSEEN);
+                            positions = &slot;
+                        }
+                        const auto index = static_cast<std::uint32_t>(column->payload()[row]);
+                        if ((*positions)[index] == UNSEEN) {
+                            (*positions)[index] = strings_.add(column->text_at(row));
+                        }
+                        strings_.count_reference();
+                        break;
+                    }
+                    case CellKind::datetime:
+                        if (!has_serial(DateTime{static_cast<std::int64_t>(column->payload()[row])})) {
+                            strings_.add_owned(text_form(column->cell(row)));
+                            strings_.count_reference();
+                        }
+                        break;
+                    case CellKind::real:
+                        if (!std::isfinite(column->real_at(row))) {
+                            strings_.add_owned(text_form(column->cell(row)));
+                            strings_.count_reference();
+                        }
+                        break;
+                    default: break;
+                }
+            }
+        }
+    }
+}
+
+void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
+    const std::size_t columns = table.column_count();
+    std::vector<std::string> letters;
+    letters.reserve(columns);
+    for (std::size_t c = 0; c < columns; ++c) {
+        letters.push_back(column_letters(c));
+    }
+    struct ColumnView {
+        const Column* column;
+        const CellKind* kinds;
+        const std::uint64_t* payload;
+        const std::vector<std::uint32_t>* positions;
+    };
+    std::vector<ColumnView> views;
+    for (const auto& column : table.columns()) {
+        const auto found = pool_positions_.find(column->pool().get());
+        views.push_back({column.get(), column->kinds().data(), column->payload().data(),
+                         found == pool_positions_.end() ? nullptr : &found->second});
+    }
+
+    std::string out;
+    out.reserve(1 << 20);
+    const auto drain = [&] {
+        zip.write(out);
+        out.clear();
+    };
+    out += XML_HEAD;
+    out += "<worksheet xmlns=\"";
+    out += MAIN_NS;
+    out += "\" xmlns:r=\"";
+    out += REL_NS;
+    out += "\"><dimension ref=\"A1";
+    if (columns > 0) {
+        out += ':';
+        out += letters.back();
+        append_number(out, table.row_count() + 1);
+    }
+    out += "\"/><sheetData>";
+    if (columns > 0) {
+        out += "<row r=\"1\">";
+        for (const auto& name : table.names()) {
+            out += "<c t=\"s\"><v>";
+            append_number(out, strings_.find(name));
+            out += "</v></c>";
+        }
+        out += "</row>";
+    }
+    const auto append_shared = [&](std::string_view text) {
+        out += " t=\"s\"><v>";
+        append_number(out, strings_.find(text));
+        out += "</v></c>";
+    };
+    std::string scratch;
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        const std::size_t row_number = row + 2;
+        out += "<row r=\"";
+        append_number(out, row_number);
+        out += "\">";
+        // A cell after an empty one names its place; the others follow on from the previous cell.
+        bool after_gap = false;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const ColumnView& view = views[c];
+            const CellKind kind = view.kinds[row];
+            if (kind == CellKind::missing) {
+                after_gap = true;
+                continue;
+            }
+            out += "<c";
+            if (after_gap) {
+                out += " r=\"";
+                out += letters[c];
+                append_number(out, row_number);
+                out += '"';
+                after_gap = false;
+            }
+            const std::uint64_t payload = view.payload[row];
+            switch (kind) {
+                case CellKind::integer:
+                    out += "><v>";
+                    append_number(out, static_cast<std::int64_t>(payload));
+                    out += "</v></c>";
+                    break;
+                case CellKind::real: {
+                    const double value = view.column->real_at(row);
+                    if (std::isfinite(value)) {
+                        out += "><v>";
+                        append_number(out, value);
+                        out += "</v></c>";
+                    } else {
+                        scratch = text_form(CellRef::real(value));
+                        append_shared(scratch);
+                    }
+                    break;
+                }
+                case CellKind::boolean: out += payload ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; break;
+                case CellKind::text:
+                    out += " t=\"s\"><v>";
+                    append_number(out, (*view.positions)[static_cast<std::uint32_t>(payload)]);
+                    out += "</v></c>";
+                    break;
+                case CellKind::datetime: {
+                    const DateTime value{static_cast<std::int64_t>(payload)};
+                    if (has_serial(value)) {
+                        out += " s=\"1\"><v>";
+                        append_number(out, serial_of(value));
+                        out += "</v></c>";
+                    } else {
+                        scratch = format_datetime(value);
+                        append_shared(scratch);
+                    }
+                    break;
+                }
+                case CellKind::missing: break;
+            }
+        }
+        out += "</row>";
+        if (out.size() >= (1 << 20)) {
+            drain();
+        }
+    }
+    out += "</sheetData></worksheet>";
+    drain();
+}
+
+void WorkbookWriter::write(const std::filesystem::path& path) {
+    ZipWriter zip(path, COMPRESSION_LEVEL);
+    const auto part = [&](std::string_view name, const std::string& content) {
+        zip.begin_entry(name);
+        zip.write(content);
+        zip.end_entry();
+    };
+    const std::size_t count = sheets_.size();
+
+    std::string text(XML_HEAD);
+    text +=
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    for (std::size_t i = 1; i <= count; ++i) {
+        text += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
+                ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    }
+    text +=
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+        "</Types>";
+    part("[Content_Types].xml", text);
+
+    text = XML_HEAD;
+    text +=
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"xl/workbook.xml\"/></Relationships>";
+    part("_rels/.rels", text);
+
+    text = XML_HEAD;
+    text += "<workbook xmlns=\"";
+    text += MAIN_NS;
+    text += "\" xmlns:r=\"";
+    text += REL_NS;
+    text += "\"><bookViews><workbookView/></bookViews><sheets>";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "<sheet name=\"";
+        append_xml_attribute(text, sheets_[i].first);
+        text += "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
+    }
+    text += "</sheets></workbook>";
+    part("xl/workbook.xml", text);
+
+    text = XML_HEAD;
+    text += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (std::size_t i = 1; i <= count; ++i) {
+        text += "<Relationship Id=\"rId" + std::to_string(i) +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet" +
+                std::to_string(i) + ".xml\"/>";
+    }
+    text += "<Relationship Id=\"rId" + std::to_string(count + 1) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+            "Target=\"styles.xml\"/>";
+    text += "<Relationship Id=\"rId" + std::to_string(count + 2) +
+            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+            "Target=\"sharedStrings.xml\"/></Relationships>";
+    part("xl/_rels/workbook.xml.rels", text);
+
+    text = XML_HEAD;
+    text += "<styleSheet xmlns=\"";
+    text += MAIN_NS;
+    text +=
+        "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>";
+    part("xl/styles.xml", text);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        zip.begin_entry("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+        write_sheet(zip, *sheets_[i].second);
+        zip.end_entry();
+    }
+
+    zip.begin_entry("xl/sharedStrings.xml");
+    text = XML_HEAD;
+    text += "<sst xmlns=\"";
+    text += MAIN_NS;
+    text += "\" count=\"";
+    append_number(text, strings_.reference_count());
+    text += "\" uniqueCount=\"";
+    append_number(text, strings_.unique_count());
+    text += "\">";
+    for (const std::string_view shared : strings_.texts()) {
+        text += needs_space_preserve(shared) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        append_xml_text(text, shared);
+        text += "</t></si>";
+        if (text.size() >= (1 << 20)) {
+            zip.write(text);
+            text.clear();
+        }
+    }
+    text += "</sst>";
+    zip.write(text);
+    zip.end_entry();
+
+    zip.finish();
+    uncompressed_size_ = zip.uncompressed_total();
+}
+
+}  // namespace loomtide

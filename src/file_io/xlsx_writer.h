@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/table.h"
+
+namespace loomtide {
+
+/// A value or name that a workbook cannot hold (a character XML 1.0 forbids, a sheet name Excel
+/// refuses, two sheets of one name). Raised before anything is written.
+class WorkbookRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The distinct texts of a workbook, each written once and referred to by its position. Memory
+/// grows with the distinct texts of the tables written, never with their cell count.
+class SharedStrings {
+public:
+    /// The position of a text, adding it when new. Raises WorkbookRefused for a text that is not
+    /// well-formed UTF-8 or holds a character XML 1.0 forbids. `text` must outlive this table.
+    std::uint32_t add(std::string_view text);
+    /// A generated text the table keeps a copy of.
+    std::uint32_t add_owned(std::string text);
+    /// The position of a text added before.
+    std::uint32_t find(std::string_view text) const;
+
+    std::size_t unique_count() const noexcept { return texts_.size(); }
+    std::uint64_t reference_count() const noexcept { return references_; }
+    void count_reference() noexcept { ++references_; }
+    const std::vector<std::string_view>& texts() const noexcept { return texts_; }
+
+private:
+    std::size_t slot_of(std::string_view text, std::uint64_t hash) const noexcept;
+    void grow();
+
+    std::vector<std::string_view> texts_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<std::uint32_t> slots_;  // open addressing: 0 empty, else position + 1
+    std::deque<std::string> owned_;
+    std::uint64_t references_ = 0;
+};
+
+/// Writes tables as the sheets of an .xlsx workbook: a header row of column names, then one row
+/// per table row; numbers, booleans and texts as cells of those kinds, date-times as date cells
+/// shown as yyyy-mm-dd hh:mm:ss, missing cells left empty. A date-time before 1900 and an
+/// infinite number, which a workbook cannot hold, are written as their text form.
+/// The constructor checks every name and text and gathers the shared strings, so a refusal
+/// comes before any file is touched; `write` then streams the sheets into the archive.
+class WorkbookWriter {
+public:
+    /// Sheet names must already be cut to 31 characters. The tables must outlive the writer.
+    explicit WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets);
+
+    /// Writes the workbook to an existing (empty) file. Raises std::system_error or
+    /// std::length_error (a part beyond 4 GiB).
+    void write(const std::filesystem::path& path);
+
+    /// Uncompressed size of every part of the last workbook written.
+    std::uint64_t uncompressed_size() const noexcept { return uncompressed_size_; }
+
+private:
+    void write_sheet(class ZipWriter& zip, const Table& table) const;
+
+    std::vector<std::pair<std::string, const Table*>> sheets_;
+    SharedStrings strings_;
+    // Per text pool, the shared-string position of each pool entry (UINT32_MAX while unseen).
+    std::unordered_map<const StringPool*, std::vector<std::uint32_t>> pool_positions_;
+    std::uint64_t uncompressed_size_ = 0;
+};
+
+}  // namespace loomtide
