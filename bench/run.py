@@ -15,8 +15,8 @@ Cases live in bench/cases/*.py; each file defines CASES, a list of dicts:
         ],                                           # "once": True runs a slow reference one time only
     }
 
-"{data}" and "{bench}" in any string become the data and bench folders, "{tmp}" a scratch folder for
-outputs (emptied at the end of the run). Every run is its own process with stdout sent to /dev/null.
+"{data}" and "{bench}" in any string become the data and bench folders, "{cli}" the loomtide-cli
+binary, "{tmp}" a scratch folder for outputs (emptied at the end of the run). Every run is its own process with stdout sent to /dev/null.
 Wall and CPU time (user + system) come from the process itself (wait4), peak resident memory from
 /usr/bin/time. CPU time is the steadier figure on a machine shared with other work. A python reference
 also reports the wall and CPU time of its "code" alone, without interpreter start and "setup"
@@ -46,7 +46,7 @@ CLI = os.path.join(REPO_DIR, "build", "release", "src", "loomtide-cli")
 TIME = "/usr/bin/time"  # GNU time, from bench/setup
 # The references need Debian's python3-pandas, -openpyxl and -xlsxwriter (bench/setup installs them).
 REFERENCE_PYTHON = os.environ.get("BENCH_PYTHON", "/usr/bin/python3")
-PLACES = {"{data}": DATA_DIR, "{bench}": BENCH_DIR}  # main adds "{tmp}"
+PLACES = {"{data}": DATA_DIR, "{bench}": BENCH_DIR, "{cli}": CLI}  # main adds "{tmp}"
 OP_MARK = re.compile(r"^bench-op-seconds: ([0-9.eE+-]+)(?: ([0-9.eE+-]+))?$", re.MULTILINE)
 
 PYTHON_WRAPPER = """\

@@ -1,9 +1,16 @@
 """Reading: loomtide-cli inspect against pandas and openpyxl on the generated orders files."""
 
-# loomtide-cli arguments that read FILE into a table; the harness sends stdout to /dev/null.
-INSPECT = ["inspect"]
-
 SHEET_XML = "xl/worksheets/sheet1.xml"
+
+
+# loomtide-cli reads FILE into a table and prints only its columns and row count, so the figure is
+# the reading; the full JSON of every cell is timed beside it for what printing adds.
+def inspect(path):
+    return ["inspect", path, "--summary"]
+
+
+def inspect_json(path):
+    return {"label": "loomtide inspect, full JSON", "command": ["{cli}", "inspect", path]}
 
 
 def csv_case(size):
@@ -12,8 +19,9 @@ def csv_case(size):
         "name": f"read-csv-{size}",
         "about": "CSV into a typed table: loomtide inspect vs pandas.read_csv",
         "inputs": [f"orders_{size}.csv"],
-        "loomtide": INSPECT + [path],
+        "loomtide": inspect(path),
         "references": [
+            inspect_json(path),
             {"label": "pandas.read_csv", "setup": "import pandas as pd", "code": f"pd.read_csv('{path}')"},
         ],
     }
@@ -26,8 +34,9 @@ def xlsx_case(size):
         "about": "workbook into a typed table: loomtide inspect vs pandas.read_excel, openpyxl read-only, "
                  "and the floor: inflating the sheet XML alone",
         "inputs": [f"orders_{size}.xlsx"],
-        "loomtide": INSPECT + [path],
+        "loomtide": inspect(path),
         "references": [
+            inspect_json(path),
             {"label": "pandas.read_excel", "setup": "import pandas as pd",
              "code": f"pd.read_excel('{path}', engine='openpyxl')", "once": True},
             {"label": "openpyxl read-only rows", "setup": "import openpyxl",
