@@ -1,2 +1,18 @@
-// Placeholder entry point until the window lands.
-int main() { return 0; }
+#include <QApplication>
+
+#include "core/logging_setup.h"
+#include "ui/main_window.h"
+#include "ui/style.h"
+
+int main(int argc, char* argv[]) {
+    // The log comes first, so that its start line is written even if the window fails to start.
+    loomtide::configure_logging();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Loomtide"));
+    QApplication::setOrganizationName(QStringLiteral("Loomtide"));
+    QApplication::setOrganizationDomain(QStringLiteral("loomtide.app"));
+    loomtide::ui::apply_style(app);
+    loomtide::ui::MainWindow window;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,207 @@
+#include "ui/main_window.h"
+
+#include <exception>
+#include <system_error>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/errors.h"
+#include "core/logging_setup.h"
+#include "ui/data_frame_model.h"
+#include "ui/paths.h"
+
+namespace loomtide::ui {
+
+namespace {
+
+constexpr const char* UNEXPECTED_TITLE = "Something went wrong";
+constexpr const char* UNEXPECTED_TEXT = "Loomtide could not finish this task. Your original files were not changed.";
+
+}  // namespace
+
+std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
+    std::filesystem::path path = to_path(QCoreApplication::applicationDirPath());
+    for (const std::string& part : parts) {
+        path /= part;
+    }
+    return path;
+}
+
+MainWindow::MainWindow(std::shared_ptr<DialogService> dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()) {
+    setWindowTitle(QString::fromUtf8(DISPLAY_VERSION));
+    setMinimumSize(900, 650);
+    resize(1120, 790);
+    setAcceptDrops(true);
+    _build();
+    _load_workflows();
+    // The first-launch check runs once the event loop runs and the window is on screen.
+    QTimer::singleShot(0, this, &MainWindow::_first_launch);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::_build() {
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("appRoot"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(30, 22, 30, 24);
+    layout->setSpacing(12);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(10);
+    auto* logo = new QLabel(QStringLiteral("L"), root);
+    logo->setObjectName(QStringLiteral("logoMark"));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setFixedSize(36, 36);
+    header->addWidget(logo);
+    auto* brand = new QLabel(QStringLiteral("Loomtide"), root);
+    brand->setObjectName(QStringLiteral("title"));
+    header->addWidget(brand);
+    auto* badge = new QLabel(QString::fromUtf8(BADGE_TEXT), root);
+    badge->setObjectName(QStringLiteral("badge"));
+    header->addWidget(badge);
+    header->addStretch();
+    const auto header_button = [&](const QString& text, void (MainWindow::*slot)()) {
+        auto* button = new QPushButton(text, root);
+        button->setObjectName(QStringLiteral("headerButton"));
+        connect(button, &QPushButton::clicked, this, slot);
+        header->addWidget(button);
+    };
+    header_button(QStringLiteral("Share feedback"), &MainWindow::send_feedback);
+    header_button(QStringLiteral("Privacy"), &MainWindow::open_privacy);
+    header_button(QStringLiteral("Help and logs"), &MainWindow::open_logs);
+    layout->addLayout(header);
+
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
+    settings->addAction(QStringLiteral("Privacy"), this, &MainWindow::open_privacy);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->addAction(QStringLiteral("Privacy"), this, &MainWindow::open_privacy);
+    help->addAction(QStringLiteral("Open logs folder"), this, &MainWindow::open_logs);
+    help->addAction(QStringLiteral("Share feedback"), this, &MainWindow::send_feedback);
+
+    auto* subtitle = new QLabel(QStringLiteral("Turn the spreadsheet steps you repeat into a one-click routine."), root);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    layout->addWidget(subtitle);
+
+    pages = new QStackedWidget(root);
+    pages->addWidget(_home_page());
+    pages->addWidget(_workspace_page());
+    pages->addWidget(_advanced_page());
+    layout->addWidget(pages, 1);
+
+    setCentralWidget(root);
+    statusBar()->showMessage(QString::fromUtf8(STATUS_START_TEXT));
+}
+
+void MainWindow::error(const QString& title, const QString& message) { dialogs_->warning(this, title, message); }
+
+bool MainWindow::guarded(const char* event, const QString& title, const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const LoomtideError& failure) {
+        error(title, QString::fromStdString(failure.what()));
+    } catch (const std::exception& failure) {
+        log_sanitized_exception(event, failure);
+        error(QString::fromUtf8(UNEXPECTED_TITLE), QString::fromUtf8(UNEXPECTED_TEXT));
+    } catch (...) {
+        log_sanitized_exception(event, std::current_exception());
+        error(QString::fromUtf8(UNEXPECTED_TITLE), QString::fromUtf8(UNEXPECTED_TEXT));
+    }
+    return false;
+}
+
+void MainWindow::open_logs() {
+    guarded("open_logs_unexpected", QStringLiteral("Help and logs"), [this] {
+        const std::filesystem::path folder = data_directory() / "logs";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        dialogs_->open_url(QUrl::fromLocalFile(to_qstring(folder)));
+    });
+}
+
+void MainWindow::send_feedback() {
+    guarded("send_feedback_unexpected", QStringLiteral("Feedback"), [this] {
+        const QString address = QString::fromUtf8(FEEDBACK_URL);
+        if (!address.isEmpty()) {
+            dialogs_->open_url(QUrl(address));
+            return;
+        }
+        const std::filesystem::path questionnaire = resource_path({FEEDBACK_FILE});
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(questionnaire, ignored)) {
+            dialogs_->open_url(QUrl::fromLocalFile(to_qstring(questionnaire)));
+            return;
+        }
+        error(QStringLiteral("Feedback"), QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
+    });
+}
+
+void MainWindow::open_privacy() {
+    // The privacy dialog arrives with the privacy operations; until then the entry does nothing.
+}
+
+void MainWindow::_clear_loaded_data() {
+    file_path.reset();
+    dataframe.reset();
+    result.reset();
+    pending_workflow.reset();
+    saved_output.reset();
+    actions.clear();
+    workflows.clear();
+
+    const Table empty;
+    original_model->set_frame(empty);
+    result_model->set_frame(empty);
+    adv_original_model->set_frame(empty);
+    adv_result_model->set_frame(empty);
+    file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
+    advanced_file->setText(QString::fromUtf8(NO_FILE_TEXT));
+    findings->clear();
+    summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
+    adv_summary->setText(QStringLiteral("Load a file to begin."));
+    preview_tabs->setTabEnabled(1, false);
+    advanced_tabs->setTabEnabled(1, false);
+    save_result_btn->setEnabled(false);
+    save_auto_btn->setEnabled(false);
+    open_saved_btn->setEnabled(false);
+    open_folder_btn->setEnabled(false);
+    name_edit->clear();
+    unsaved->clear();
+    dirty = false;
+    // With no file path set, emptying the sheet selector loads nothing.
+    sheet_combo->clear();
+    refresh_actions();
+    pages->setCurrentIndex(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (dirty) {
+        const auto answer = dialogs_->question(this, QStringLiteral("Unsaved changes"),
+                                               QStringLiteral("Close Loomtide and lose unsaved changes?"));
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    _clear_loaded_data();
+    event->accept();
+}
+
+}  // namespace loomtide::ui

@@ -1,0 +1,84 @@
+#include "ui/scripted_dialog_service.h"
+
+namespace loomtide::ui {
+
+namespace {
+
+template <typename T>
+T take(std::deque<T>& queue, const T& when_empty) {
+    T answer = queue.empty() ? when_empty : queue.front();
+    if (!queue.empty()) {
+        queue.pop_front();
+    }
+    return answer;
+}
+
+}  // namespace
+
+std::vector<DialogCall> ScriptedDialogService::calls_of(const QString& kind) const {
+    std::vector<DialogCall> found;
+    for (const DialogCall& call : calls) {
+        if (call.kind == kind) {
+            found.push_back(call);
+        }
+    }
+    return found;
+}
+
+QMessageBox::StandardButton ScriptedDialogService::question(QWidget*, const QString& title, const QString& text) {
+    calls.push_back({QStringLiteral("question"), title, text, {}});
+    return take(question_answers, QMessageBox::No);
+}
+
+void ScriptedDialogService::warning(QWidget*, const QString& title, const QString& text) {
+    calls.push_back({QStringLiteral("warning"), title, text, {}});
+}
+
+void ScriptedDialogService::information(QWidget*, const QString& title, const QString& text) {
+    calls.push_back({QStringLiteral("information"), title, text, {}});
+}
+
+QString ScriptedDialogService::open_file_name(QWidget*, const QString& caption, const QString& directory,
+                                              const QString& filter) {
+    calls.push_back({QStringLiteral("open_file_name"), caption, directory, {filter}});
+    return take(open_file_answers, QString());
+}
+
+QStringList ScriptedDialogService::open_file_names(QWidget*, const QString& caption, const QString& directory,
+                                                   const QString& filter) {
+    calls.push_back({QStringLiteral("open_file_names"), caption, directory, {filter}});
+    return take(open_files_answers, QStringList());
+}
+
+QString ScriptedDialogService::save_file_name(QWidget*, const QString& caption, const QString& suggestion,
+                                              const QString& filter, QString* selected_filter) {
+    calls.push_back({QStringLiteral("save_file_name"), caption, suggestion, {filter}});
+    auto [name, chosen_filter] = take(save_file_answers, std::pair<QString, QString>());
+    if (selected_filter != nullptr) {
+        *selected_filter = chosen_filter;
+    }
+    return name;
+}
+
+QString ScriptedDialogService::existing_directory(QWidget*, const QString& caption, const QString& directory) {
+    calls.push_back({QStringLiteral("existing_directory"), caption, directory, {}});
+    return take(directory_answers, QString());
+}
+
+std::optional<QString> ScriptedDialogService::choose_item(QWidget*, const QString& title, const QString& label,
+                                                          const QStringList& items, int) {
+    calls.push_back({QStringLiteral("choose_item"), title, label, items});
+    return take(item_answers, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedDialogService::text_input(QWidget*, const QString& title, const QString& label,
+                                                         const QString& text) {
+    calls.push_back({QStringLiteral("text_input"), title, label, {text}});
+    return take(text_answers, std::optional<QString>());
+}
+
+void ScriptedDialogService::open_url(const QUrl& url) {
+    calls.push_back({QStringLiteral("open_url"), {}, url.toString(), {}});
+}
+
+}  // namespace loomtide::ui

@@ -1,0 +1,220 @@
+// The window's frame, the style and the close question, driven headless with scripted answers.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "core/table.h"
+#include "ui/data_frame_model.h"
+#include "ui/style.h"
+#include "window_harness.h"
+
+using loomtide::testing::ScriptedWindow;
+using namespace loomtide;
+
+class WindowFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loomtide::testing::isolate_user_folders(root_); }
+
+    void style_sets_fusion_font_and_all_rules() {
+        ui::apply_style(*qApp);
+        // No Windows fonts in the temporary Windows folder: the fallback family at point size 10.
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Sans Serif"));
+        QCOMPARE(QApplication::font().pointSize(), 10);
+        const QString sheet = qApp->styleSheet();
+        QCOMPARE(sheet.count(QLatin1Char('{')), 57);
+        QCOMPARE(sheet.count(QLatin1Char('}')), 57);
+        const QStringList rules = sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(rules.size(), 57);
+        QCOMPARE(rules.first(), QStringLiteral("QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a}"));
+        // The hover rule of the task cards follows the eight tone rules, so its border wins.
+        QCOMPARE(rules.indexOf(QStringLiteral("QPushButton#template:hover{border-color:#9b93df;color:#4f47a7}")), 42);
+        QVERIFY(rules.at(41).startsWith(QStringLiteral("QPushButton#template[tone=\"periwinkle\"]")));
+        QCOMPARE(rules.last(),
+                 QStringLiteral("QStatusBar{background:#f4f1eb;color:#777283;border-top:1px solid #e8e3da}"));
+        // Under a style sheet the application's style is a wrapper; without it, the base shows.
+        qApp->setStyleSheet(QString());
+        QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
+        qApp->setStyleSheet(sheet);
+    }
+
+    void frame_shows_header_menus_subtitle_pages_and_status() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Loomtide Beta 0.2.2"));
+        QCOMPARE(window.minimumSize(), QSize(900, 650));
+        QCOMPARE(window.size(), QSize(1120, 790));
+        QVERIFY(window.acceptDrops());
+        QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("appRoot"));
+
+        const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name)); };
+        QVERIFY(label("logoMark") && label("title") && label("badge") && label("subtitle"));
+        QCOMPARE(label("logoMark")->text(), QStringLiteral("L"));
+        QCOMPARE(label("logoMark")->size(), QSize(36, 36));
+        QCOMPARE(label("title")->text(), QStringLiteral("Loomtide"));
+        QCOMPARE(label("badge")->text(), QStringLiteral("BETA 0.2.2"));
+        QCOMPARE(label("subtitle")->text(),
+                 QStringLiteral("Turn the spreadsheet steps you repeat into a one-click routine."));
+
+        QStringList header_texts;
+        for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("headerButton"))) {
+            header_texts << button->text();
+        }
+        QCOMPARE(header_texts, (QStringList{QStringLiteral("Share feedback"), QStringLiteral("Privacy"),
+                                            QStringLiteral("Help and logs")}));
+
+        QStringList menus;
+        for (QAction* menu : window.menuBar()->actions()) {
+            QStringList entries;
+            for (QAction* entry : menu->menu()->actions()) {
+                entries << entry->text();
+            }
+            menus << menu->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+        }
+        QCOMPARE(menus, (QStringList{QStringLiteral("Settings: Privacy"),
+                                     QStringLiteral("Help: Privacy, Open logs folder, Share feedback")}));
+
+        QCOMPARE(window.pages->count(), 3);
+        QCOMPARE(window.pages->currentIndex(), 0);
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Your spreadsheet contents stay on this computer and are not uploaded to Loomtide."));
+
+        // The workspace starts empty: no file, no result, every result button disabled.
+        QCOMPARE(window.file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(window.summary->text(), QStringLiteral("Your result and a simple summary will appear here."));
+        QVERIFY(!window.preview_tabs->isTabEnabled(1));
+        for (QPushButton* button :
+             {window.save_result_btn, window.save_auto_btn, window.open_saved_btn, window.open_folder_btn}) {
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        }
+        QVERIFY(window.quick_clean_btn->isEnabled());
+        QVERIFY(scripted.dialogs->calls.empty());
+    }
+
+    void closing_without_unsaved_changes_asks_nothing() {
+        ScriptedWindow scripted;
+        scripted.window->show();
+        QVERIFY(scripted.window->close());
+        QVERIFY(scripted.dialogs->calls.empty());
+        QVERIFY(!scripted.window->isVisible());
+    }
+
+    void answering_no_keeps_the_window_and_every_field() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        window.show();
+        window.dirty = true;
+        window.file_path = std::filesystem::path("/somewhere/Orders.csv");
+        window.dataframe = Table(3);
+        window.result = Table(2);
+        window.actions.push_back(Action{"remove_empty_rows", SettingValue::object()});
+        window.pages->setCurrentIndex(1);
+        scripted.dialogs->question_answers.push_back(QMessageBox::No);
+
+        QVERIFY(!window.close());
+
+        QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
+        const ui::DialogCall& asked = scripted.dialogs->calls.front();
+        QCOMPARE(asked.kind, QStringLiteral("question"));
+        QCOMPARE(asked.title, QStringLiteral("Unsaved changes"));
+        QCOMPARE(asked.text, QStringLiteral("Close Loomtide and lose unsaved changes?"));
+        QVERIFY(window.isVisible());
+        QVERIFY(window.dirty);
+        QVERIFY(window.file_path.has_value());
+        QCOMPARE(window.dataframe->row_count(), std::size_t{3});
+        QVERIFY(window.result.has_value());
+        QCOMPARE(window.actions.size(), std::size_t{1});
+        QCOMPARE(window.pages->currentIndex(), 1);
+    }
+
+    void answering_yes_closes_and_forgets_everything() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        window.show();
+        window.dirty = true;
+        window.file_path = std::filesystem::path("/somewhere/Orders.csv");
+        window.dataframe = Table(3);
+        window.saved_output = std::filesystem::path("/somewhere/Orders_Loomtide.xlsx");
+        window._show_result(Table(2), {"Removed 1 empty row"});
+        window.save_auto_btn->setEnabled(true);
+        window.open_saved_btn->setEnabled(true);
+        window.file_info->setText(QStringLiteral("Orders.csv"));
+        window.findings->setText(QStringLiteral("A quick look at your file"));
+        scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
+
+        QVERIFY(window.close());
+
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.dirty);
+        QVERIFY(!window.file_path && !window.dataframe && !window.result && !window.saved_output);
+        QVERIFY(!window.pending_workflow);
+        QVERIFY(window.actions.empty() && window.workflows.empty());
+        QCOMPARE(window.file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(window.advanced_file->text(), QStringLiteral("No file loaded"));
+        QVERIFY(window.findings->text().isEmpty());
+        QCOMPARE(window.summary->text(), QStringLiteral("Your result and a simple summary will appear here."));
+        QCOMPARE(window.adv_summary->text(), QStringLiteral("Load a file to begin."));
+        QVERIFY(!window.preview_tabs->isTabEnabled(1));
+        QVERIFY(!window.advanced_tabs->isTabEnabled(1));
+        for (QPushButton* button :
+             {window.save_result_btn, window.save_auto_btn, window.open_saved_btn, window.open_folder_btn}) {
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        }
+        QVERIFY(!window.advanced_run->isEnabled());
+        QCOMPARE(window.result_model->rowCount(), 0);
+        QCOMPARE(window.pages->currentIndex(), 0);
+    }
+
+    void help_and_logs_recreates_the_log_folder_and_opens_it() {
+        ScriptedWindow scripted;
+        const QString logs = QDir(root_.path()).filePath(QStringLiteral("appdata/Loomtide/logs"));
+        QDir(logs).removeRecursively();
+        scripted.window->open_logs();
+        QVERIFY(QFileInfo(logs).isDir());
+        const auto opened = scripted.dialogs->calls_of(QStringLiteral("open_url"));
+        QCOMPARE(opened.size(), std::size_t{1});
+        QCOMPARE(QUrl(opened.front().text).toLocalFile(), logs);
+    }
+
+    void feedback_opens_the_questionnaire_or_says_whom_to_ask() {
+        const QString questionnaire = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BETA_FEEDBACK.md"));
+        QFile::remove(questionnaire);
+        {
+            ScriptedWindow scripted;
+            scripted.window->send_feedback();
+            const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
+            QCOMPARE(warnings.size(), std::size_t{1});
+            QCOMPARE(warnings.front().title, QStringLiteral("Feedback"));
+            QCOMPARE(warnings.front().text, QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
+            QVERIFY(scripted.dialogs->calls_of(QStringLiteral("open_url")).empty());
+        }
+        {
+            QFile file(questionnaire);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("# Feedback\n");
+            file.close();
+            ScriptedWindow scripted;
+            scripted.window->send_feedback();
+            QFile::remove(questionnaire);
+            const auto opened = scripted.dialogs->calls_of(QStringLiteral("open_url"));
+            QCOMPARE(opened.size(), std::size_t{1});
+            QCOMPARE(QUrl(opened.front().text).toLocalFile(), questionnaire);
+            QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
+        }
+    }
+
+private:
+    QTemporaryDir root_;
+};
+
+QTEST_MAIN(WindowFrameTest)
+#include "window_frame_test.moc"

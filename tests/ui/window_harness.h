@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ui/main_window.h"
+#include "ui/scripted_dialog_service.h"
+
+namespace loomtide::testing {
+
+/// Points the data folder, the home folder, the Windows folder and the settings store into a
+/// temporary folder, so that a test never touches the user's real data or settings.
+inline void isolate_user_folders(const QTemporaryDir& root) {
+    QVERIFY(root.isValid());
+    qputenv("LOCALAPPDATA", QDir(root.path()).filePath(QStringLiteral("appdata")).toLocal8Bit());
+    qputenv("HOME", QDir(root.path()).filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("WINDIR", QDir(root.path()).filePath(QStringLiteral("windows")).toLocal8Bit());
+    QCoreApplication::setOrganizationName(QStringLiteral("LoomtideTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("LoomtideTest"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(root.path()).filePath(QStringLiteral("settings")));
+}
+
+/// A real window whose dialogs are answered by a script.
+struct ScriptedWindow {
+    std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
+    std::unique_ptr<ui::MainWindow> window = std::make_unique<ui::MainWindow>(dialogs);
+};
+
+}  // namespace loomtide::testing
