@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "file_io/csv_decoding.h"
+
+namespace loomtide {
+
+/// Comma, semicolon or tab: among the candidates that occur (outside quotes) in the header line,
+/// the one whose count equals the header's on the most sample lines; comma when none occurs. `cut` tells that the sample ends inside the file, so
+/// its last line may be partial and is not counted.
+char detect_delimiter(std::string_view sample, bool cut);
+
+/// Splits decoded CSV text into records (RFC 4180: double quotes, doubled quotes, line breaks
+/// inside quotes; LF, CRLF or CR line ends). Reads the source in large blocks and hands out
+/// fields as views into its buffer, so no field costs a heap allocation.
+class CsvRecordReader {
+public:
+    CsvRecordReader(DecodedFile& source, char delimiter);
+
+    /// The next record that is not a blank line; false at the end. The views stay valid until
+    /// the next call. A quoted field left open at the end is a ReadFailure.
+    bool next(std::vector<std::string_view>& fields);
+
+private:
+    enum class Scan { complete, incomplete, end };
+    Scan scan();
+    bool refill();
+
+    struct Span {
+        std::size_t begin;
+        std::size_t end;
+        bool quoted;
+    };
+
+    DecodedFile& source_;
+    char delimiter_;
+    bool stops_[256] = {};
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::size_t record_end_ = 0;
+    bool eof_ = false;
+    std::vector<Span> spans_;
+};
+
+}  // namespace loomtide

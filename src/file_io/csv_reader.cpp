@@ -1,0 +1,98 @@
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/limits.h"
+#include "file_io/csv_decoding.h"
+#include "file_io/csv_parser.h"
+#include "file_io/csv_typing.h"
+#include "file_io/header_names.h"
+#include "file_io/read_failure.h"
+#include "file_io/reading.h"
+
+namespace loomtide {
+
+namespace {
+
+std::string read_sample(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        throw ReadFailure("the file cannot be opened");
+    }
+    std::string sample(CSV_SAMPLE_BYTES + 1, '\0');
+    const std::size_t got = std::fread(sample.data(), 1, sample.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        throw ReadFailure("the file cannot be read");
+    }
+    sample.resize(got);
+    return sample;
+}
+
+// The whole file in one encoding with one delimiter: the header and at most MAX_ROWS + 1
+// data rows, so that an overlong file is refused by the limits test instead of being cut.
+Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char delimiter) {
+    DecodedFile source(path, encoding);
+    CsvRecordReader records(source, delimiter);
+    std::vector<std::string_view> fields;
+    if (!records.next(fields)) {
+        throw std::runtime_error("the file has no header line");  // not an encoding failure
+    }
+    std::vector<Cell> header;
+    header.reserve(fields.size());
+    for (std::string_view field : fields) {
+        header.push_back(field.empty() ? Cell() : Cell::text(std::string(field)));
+    }
+    const std::size_t columns = header.size();
+    std::vector<CsvColumnTyper> typers(columns);
+    std::size_t rows = 0;
+    while (rows <= MAX_ROWS && records.next(fields)) {
+        if (fields.size() > columns) {
+            throw ReadFailure("a row has more fields than the header");
+        }
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            typers[c].add(fields[c]);
+        }
+        for (std::size_t c = fields.size(); c < columns; ++c) {
+            typers[c].add_missing();
+        }
+        ++rows;
+    }
+    std::vector<ColumnPtr> built;
+    built.reserve(columns);
+    for (auto& typer : typers) {
+        built.push_back(typer.finish());
+    }
+    return Table(header_names(header), std::move(built));
+}
+
+}  // namespace
+
+Table _read_csv(const std::filesystem::path& path) {
+    const std::string raw_sample = read_sample(path);
+    const bool cut = raw_sample.size() > CSV_SAMPLE_BYTES;
+    const std::string_view sample_bytes = std::string_view(raw_sample).substr(0, CSV_SAMPLE_BYTES);
+    std::exception_ptr last_failure;
+    for (CsvEncoding encoding : {CsvEncoding::utf8, CsvEncoding::windows1252}) {
+        const auto sample = decode_sample(sample_bytes, encoding);
+        if (!sample) {
+            last_failure = std::make_exception_ptr(ReadFailure("the sample does not decode"));
+            continue;
+        }
+        if (sample->find('\0') != std::string::npos) {
+            throw FileReadError("This CSV file contains binary data and cannot be opened safely.");
+        }
+        const char delimiter = detect_delimiter(*sample, cut);
+        try {
+            return read_csv_as(path, encoding, delimiter);
+        } catch (const ReadFailure&) {
+            last_failure = std::current_exception();
+        }
+    }
+    std::rethrow_exception(last_failure);
+}
+
+}  // namespace loomtide

@@ -1,0 +1,170 @@
+#include "file_io/xlsx_dates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+
+namespace loomtide {
+
+namespace {
+
+constexpr double MICROS_PER_DAY = 86'400'000'000.0;
+constexpr std::int64_t DAYS_1899_12_30_TO_1970 = 25'569;
+constexpr std::int64_t DAYS_1904_01_01_TO_1970 = 24'107;
+constexpr double LAST_SERIAL = 2'958'466.0;  // 10000-01-01 in the 1900 system
+
+// Microseconds rounded, then snapped to a whole millisecond or second when the written
+// precision cannot tell them apart.
+std::int64_t snap_micros(double exact, double precision_days) noexcept {
+    const double tolerance = std::max(precision_days * MICROS_PER_DAY, 1.0);
+    for (const double unit : {1'000'000.0, 1'000.0}) {
+        const double snapped = std::round(exact / unit) * unit;
+        if (std::fabs(exact - snapped) <= tolerance) {
+            return static_cast<std::int64_t>(snapped);
+        }
+    }
+    return static_cast<std::int64_t>(std::llround(exact));
+}
+
+char lower(char ch) noexcept { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+}  // namespace
+
+NumberFormatKind builtin_format_kind(unsigned id) noexcept {
+    if ((id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
+        (id >= 50 && id <= 58)) {
+        return NumberFormatKind::date;
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47)) {
+        return NumberFormatKind::time;
+    }
+    return NumberFormatKind::number;
+}
+
+NumberFormatKind format_code_kind(std::string_view code) noexcept {
+    // The date and time letters outside quotes, brackets and escapes, one per run ("yyyy" -> y).
+    std::string tokens;
+    bool elapsed = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char ch = code[i];
+        if (ch == '"') {
+            const std::size_t close = code.find('"', i + 1);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            i = close;
+            continue;
+        }
+        if (ch == '[') {
+            const std::size_t close = code.find(']', i + 1);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            // [h], [mm], [ss]: elapsed time
+            const std::string_view inside = code.substr(i + 1, close - i - 1);
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) {
+                elapsed = true;
+                tokens += lower(inside.front());
+            }
+            i = close;
+            continue;
+        }
+        if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;  // the next character is shown as is, or pads or fills
+            continue;
+        }
+        const char letter = lower(ch);
+        if (letter == 'a') {
+            // AM/PM and A/P mark a 12-hour clock; their letters are no tokens
+            std::string marker;
+            for (std::size_t k = i; k < code.size() && k < i + 5; ++k) {
+                marker += lower(code[k]);
+            }
+            if (marker.rfind("am/pm", 0) == 0 || marker.rfind("a/p", 0) == 0) {
+                i += marker.rfind("am/pm", 0) == 0 ? 4 : 2;
+                continue;
+            }
+        }
+        if ((letter == 'd' || letter == 'm' || letter == 'y' || letter == 'h' || letter == 's') &&
+            (tokens.empty() || tokens.back() != letter)) {
+            tokens += letter;
+        }
+    }
+    bool date = false;
+    bool time = elapsed;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        switch (tokens[i]) {
+            case 'd': case 'y': date = true; break;
+            case 'h': case 's': time = true; break;
+            default:
+                // m after hours or before seconds is minutes, otherwise the month
+                if ((i > 0 && tokens[i - 1] == 'h') || (i + 1 < tokens.size() && tokens[i + 1] == 's')) {
+                    time = true;
+                } else {
+                    date = true;
+                }
+        }
+    }
+    if (date) {
+        return NumberFormatKind::date;
+    }
+    return time ? NumberFormatKind::time : NumberFormatKind::number;
+}
+
+double written_precision(std::string_view text) noexcept {
+    int decimals = 0;
+    const std::size_t point = text.find('.');
+    const std::size_t exponent = text.find_first_of("eE");
+    if (point != std::string_view::npos) {
+        const std::size_t end = exponent == std::string_view::npos ? text.size() : exponent;
+        decimals = static_cast<int>(end > point ? end - point - 1 : 0);
+    }
+    if (exponent != std::string_view::npos) {
+        decimals -= std::atoi(std::string(text.substr(exponent + 1)).c_str());
+    }
+    return 0.5 * std::pow(10.0, -decimals);
+}
+
+std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double precision) noexcept {
+    if (!(serial >= 0.0) || serial >= LAST_SERIAL) {
+        return std::nullopt;
+    }
+    double day = std::floor(serial);
+    const std::int64_t micros = snap_micros((serial - day) * MICROS_PER_DAY, precision);
+    std::int64_t days_since_1970 = 0;
+    if (date1904) {
+        days_since_1970 = static_cast<std::int64_t>(day) - DAYS_1904_01_01_TO_1970;
+    } else {
+        // The 1900 system counts a 29 February 1900 that never was: serials below 61 are one
+        // day late, and the phantom day itself reads as 28 February.
+        if (day < 60) {
+            day += 1;
+        }
+        days_since_1970 = static_cast<std::int64_t>(day) - DAYS_1899_12_30_TO_1970;
+    }
+    return DateTime{days_since_1970 * 86'400'000'000LL + micros};
+}
+
+std::optional<std::string> serial_to_time_text(double serial, double precision) {
+    if (!(serial >= 0.0) || serial >= LAST_SERIAL) {
+        return std::nullopt;
+    }
+    const double day = std::floor(serial);
+    const std::int64_t micros =
+        static_cast<std::int64_t>(day) * 86'400'000'000LL + snap_micros((serial - day) * MICROS_PER_DAY, precision);
+    const std::int64_t seconds = micros / 1'000'000;
+    const std::int64_t fraction = micros % 1'000'000;
+    char buffer[48];
+    if (fraction) {
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld.%06lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                      static_cast<long long>(fraction));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    }
+    return std::string(buffer);
+}
+
+}  // namespace loomtide

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/cell.h"
+
+namespace loomtide {
+
+/// What a cell's number format makes of its number.
+enum class NumberFormatKind : std::uint8_t { number, date, time };
+
+/// The built-in formats: 14-22, 27-36, 45-47 and 50-58 show dates or times.
+NumberFormatKind builtin_format_kind(unsigned id) noexcept;
+
+/// A custom format code shows a date (d, m, y with or without h, s) or only a time (h, s and
+/// minutes) when such tokens stand outside quotes, brackets and escapes.
+NumberFormatKind format_code_kind(std::string_view code) noexcept;
+
+/// Half a unit of the last decimal place of a number as written ("45383.5" -> 0.05): how far
+/// the written serial may be from the value the producer meant.
+double written_precision(std::string_view number_text) noexcept;
+
+/// A day serial (1900 system with its phantom 29 February 1900, or 1904 system) as a date-time.
+/// Rounded to the microsecond, then to the millisecond or second when within `precision` days
+/// of it, so a time written to the second reads back to the second. Nothing for a serial before
+/// the system's start or beyond year 9999.
+std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double precision) noexcept;
+
+/// A time of day or duration serial as text hours:minutes:seconds (hours may pass 24; six
+/// digits of microseconds only when present). Nothing for a negative serial.
+std::optional<std::string> serial_to_time_text(double serial, double precision);
+
+}  // namespace loomtide

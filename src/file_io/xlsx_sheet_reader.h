@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/table.h"
+#include "file_io/xlsx_dates.h"
+#include "file_io/xlsx_shared_strings.h"
+#include "file_io/zip_entry_stream.h"
+
+namespace loomtide {
+
+/// What a sheet's cells need from the rest of the workbook.
+struct SheetContext {
+    const SharedStrings& strings;
+    const std::vector<NumberFormatKind>& formats;  // by cell format index
+    bool date1904 = false;
+};
+
+/// Streams one worksheet part into a table: the first row with a value is the header, every
+/// later row a data row (rows and cells without `r` follow the previous one, gaps are missing
+/// cells, trailing empty rows are dropped, cells beyond the header get generated names).
+/// Formula cells give their stored value. A sheet without any value gives a table without
+/// columns. More than MAX_ROWS + 1 data rows or MAX_COLUMNS columns is refused as soon as it
+/// shows, before memory is spent on it. Names are not trimmed here.
+Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context);
+
+}  // namespace loomtide

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "file_io/zip_entry_stream.h"
+
+namespace loomtide {
+
+/// Receives the events of one streamed XML part. Names arrive without their namespace prefix.
+class XmlHandler {
+public:
+    virtual ~XmlHandler() = default;
+    virtual void start(std::string_view name, const char** attributes) = 0;
+    virtual void end(std::string_view name) = 0;
+    virtual void text(std::string_view chunk) { (void)chunk; }
+
+    /// Ends the parse early; what was read so far stands.
+    void stop() noexcept { stopped_ = true; }
+    bool stopped() const noexcept { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
+
+/// Streams one archive entry through expat in bounded chunks: no DOM, never the whole part in
+/// memory. Malformed XML or a damaged entry throws ReadFailure; a handler's exception passes on.
+void parse_xml_entry(const ZipArchive& archive, std::uint64_t index, XmlHandler& handler);
+
+/// The name without its namespace prefix ("x:row" -> "row").
+std::string_view local_name(const char* name) noexcept;
+
+/// The value of the attribute with this local name, or null.
+const char* find_attribute(const char** attributes, std::string_view local) noexcept;
+
+/// Replaces the _xHHHH_ escapes that spreadsheet files use for control characters.
+void decode_ooxml_escapes(std::string& text);
+
+}  // namespace loomtide

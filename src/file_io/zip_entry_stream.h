@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+struct zip;
+struct zip_file;
+
+namespace loomtide {
+
+/// A ZIP archive opened read-only, closed on every path. Entry names are looked up with
+/// backslashes read as forward slashes. Opening failures throw ReadFailure.
+class ZipArchive {
+public:
+    explicit ZipArchive(const std::filesystem::path& path);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    /// The index of the entry of exactly this name, if present.
+    std::optional<std::uint64_t> find(const std::string& name) const;
+    /// The declared uncompressed size of an entry.
+    std::uint64_t declared_size(std::uint64_t index) const;
+    zip* handle() const noexcept { return archive_; }
+
+private:
+    zip* archive_ = nullptr;
+    std::unordered_map<std::string, std::uint64_t> names_;
+};
+
+/// One entry inflated in bounded chunks, never whole in memory. Reading more bytes than the
+/// entry declares, or a damaged entry, throws ReadFailure.
+class ZipEntryStream {
+public:
+    ZipEntryStream(const ZipArchive& archive, std::uint64_t index);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    /// Up to `capacity` bytes into `out`; 0 at the end of the entry.
+    std::size_t read(char* out, std::size_t capacity);
+
+private:
+    zip_file* file_ = nullptr;
+    std::uint64_t declared_ = 0;
+    std::uint64_t delivered_ = 0;
+};
+
+}  // namespace loomtide

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// Writes ZIP archives byte by byte for the reader tests, so that every flag and declared size
+// of a test archive is chosen by the test: stored entries with real content for workbooks, or
+// entries whose declared sizes are set freely for the container checks.
+namespace loomtide::testing {
+
+struct ArchiveEntry {
+    std::string name;
+    std::string data;                  // the stored bytes
+    std::uint16_t flags = 0;           // bit 0: encrypted
+    std::uint64_t declared_size = 0;   // uncompressed size written in the directory; 0: data's size
+    bool deflated = false;             // marks the entry deflated (sizes as declared, data as given)
+};
+
+void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries);
+
+/// A workbook of stored parts: [Content_Types].xml, the workbook with its relationships and
+/// one worksheet per sheet; extra parts (styles, shared strings) are added as given.
+struct WorkbookParts {
+    std::vector<std::pair<std::string, std::string>> sheets;  // name, worksheet XML
+    std::string shared_strings;  // xl/sharedStrings.xml, when not empty
+    std::string styles;          // xl/styles.xml, when not empty
+    bool date1904 = false;
+};
+void write_workbook(const std::filesystem::path& path, const WorkbookParts& parts);
+
+/// A worksheet part around rows of sheetData.
+std::string worksheet(const std::string& sheet_data);
+
+}  // namespace loomtide::testing

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cell_ops.h"
+#include "core/errors.h"
+#include "core/logging_setup.h"
+#include "file_io/reading.h"
+#include "support/temp_dir.h"
+
+namespace loomtide {
+namespace {
+
+using testing::TempDir;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+const std::string BINARY = "This CSV file contains binary data and cannot be opened safely.";
+
+std::string failure_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileReadError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+std::string could_not_read(const std::string& name) {
+    return "Loomtide could not read \"" + name + "\". The file may be damaged or locked.";
+}
+
+// Every cell of a column as "kind:text form", missing as "-".
+std::vector<std::string> cells(const Table& table, std::size_t column) {
+    std::vector<std::string> out;
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        const CellRef cell = table.cell(row, column);
+        out.push_back(cell.is_missing() ? "-" : std::string(cell_kind_name(cell.kind())) + ":" + text_form(cell));
+    }
+    return out;
+}
+
+class CsvReading : public ::testing::Test {
+protected:
+    Table read(const std::string& bytes, const std::string& name = "data.csv") {
+        write_file(dir_ / name, bytes);
+        return read_table(dir_ / name);
+    }
+    std::string failure(const std::string& bytes, const std::string& name = "data.csv") {
+        write_file(dir_ / name, bytes);
+        return failure_of([&] { read_table(dir_ / name); });
+    }
+    TempDir dir_;
+};
+
+TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
+    struct Case {
+        const char* label;
+        std::string fields;  // one field per line under the header "x"
+        ColumnKind kind;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"whole numbers", "1\n-20\n0\n", ColumnKind::integer, {"integer:1", "integer:-20", "integer:0"}},
+        {"a gap makes reals", "1\n\"\"\n3\n", ColumnKind::real, {"real:1.0", "-", "real:3.0"}},
+        {"numbers", "1\n2.5\n1e3\n.5\n", ColumnKind::real, {"real:1.0", "real:2.5", "real:1000.0", "real:0.5"}},
+        {"numbers and a word keep their text", "7\n12\nABC\n", ColumnKind::text, {"text:7", "text:12", "text:ABC"}},
+        {"reals keep their text too", "7.50\nx\n", ColumnKind::text, {"text:7.50", "text:x"}},
+        {"boolean words", "True\nfalse\nTRUE\n", ColumnKind::boolean,
+         {"boolean:True", "boolean:False", "boolean:True"}},
+        {"booleans with a gap", "True\n\"\"\n", ColumnKind::text, {"boolean:True", "-"}},
+        {"booleans and numbers", "True\n1\n", ColumnKind::text, {"text:True", "text:1"}},
+        {"yes is no boolean", "yes\nno\n", ColumnKind::text, {"text:yes", "text:no"}},
+        {"missing markers", "NA\n5\nN/A\nNULL\nNaN\n\"\"\n", ColumnKind::real, {"-", "real:5.0", "-", "-", "-", "-"}},
+        {"only missing", "NA\n\"\"\n", ColumnKind::real, {"-", "-"}},
+        {"dates stay text", "2024-03-31\n2024-04-01\n", ColumnKind::text, {"text:2024-03-31", "text:2024-04-01"}},
+        {"leading zeros keep the column as written", "00123\n45\n", ColumnKind::text, {"text:00123", "text:45"}},
+        {"007", "007\n", ColumnKind::text, {"text:007"}},
+        {"beyond 64 bits", "1\n99999999999999999999\n", ColumnKind::text, {"text:1", "text:99999999999999999999"}},
+        {"64-bit edges", "9223372036854775807\n-9223372036854775808\n", ColumnKind::integer,
+         {"integer:9223372036854775807", "integer:-9223372036854775808"}},
+        {"a plus sign is kept", "+441234567\n", ColumnKind::text, {"text:+441234567"}},
+        {"blanks around numbers are kept", " 12\n", ColumnKind::text, {"text: 12"}},
+        {"zero point five", "0.5\n-0.25\n", ColumnKind::real, {"real:0.5", "real:-0.25"}},
+        {"inf is a word", "inf\n", ColumnKind::text, {"text:inf"}},
+    };
+    for (const auto& c : cases) {
+        const Table table = read("x\n" + c.fields);
+        EXPECT_EQ(table.column(0)->kind(), c.kind) << c.label;
+        EXPECT_EQ(cells(table, 0), c.expected) << c.label;
+    }
+}
+
+TEST_F(CsvReading, NamesColumnsFromTheHeaderLine) {
+    const Table table = read("\n\n Name ,Amount,Amount,,   ,Amount.1\n1,2,3,4,5,6\n");
+    EXPECT_EQ(table.names(), (std::vector<std::string>{"Name", "Amount", "Amount.1", "Unnamed: 3", "", "Amount.1.1"}));
+    // A header field is a name even when it spells a missing marker.
+    EXPECT_EQ(read("NA,x\n1,2\n").names(), (std::vector<std::string>{"NA", "x"}));
+}
+
+TEST_F(CsvReading, SplitsQuotedFieldsWithBreaksAndDoubledQuotes) {
+    const Table table = read("a,b\r\n\"x, \"\"y\"\"\r\nz\",2\r\n\r\n\"\",\n3\n4,5");
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:x, \"y\"\r\nz", "-", "text:3", "text:4"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"real:2.0", "-", "-", "real:5.0"}));
+    // A lone CR ends a line as well.
+    EXPECT_EQ(cells(read("a\r1\r2\r"), 0), (std::vector<std::string>{"integer:1", "integer:2"}));
+}
+
+TEST_F(CsvReading, RefusesLongRowsAndBrokenQuotes) {
+    EXPECT_EQ(failure("a,b\n1,2,3\n"), could_not_read("data.csv"));
+    EXPECT_EQ(failure("a,b\n\"open,2\n3,4\n"), could_not_read("data.csv"));
+    // Only blank lines: no columns to read.
+    EXPECT_EQ(failure("\n\r\n\n"), could_not_read("data.csv"));
+}
+
+TEST_F(CsvReading, DetectsTheDelimiter) {
+    const Table semicolons = read("Name;Price\nPen;1,50\nInk;12,25\n");
+    EXPECT_EQ(semicolons.names(), (std::vector<std::string>{"Name", "Price"}));
+    EXPECT_EQ(cells(semicolons, 1), (std::vector<std::string>{"text:1,50", "text:12,25"}));
+    const Table tabs = read("a\tb\n1\t\"x,y\"\n");
+    EXPECT_EQ(tabs.names(), (std::vector<std::string>{"a", "b"}));
+    const Table single = read("Only\nx;y and z\nw\n");
+    EXPECT_EQ(single.names(), (std::vector<std::string>{"Only"}));
+    EXPECT_EQ(cells(single, 0), (std::vector<std::string>{"text:x;y and z", "text:w"}));
+    // Commas inside quotes do not count.
+    EXPECT_EQ(read("a;b\n\"1,2,3\";4\n\"5,6\";7\n").column_count(), 2u);
+}
+
+TEST_F(CsvReading, DecodesUtf8ThenWindows1252) {
+    const Table bom = read("\xEF\xBB\xBFNom,Ville\nRen\xC3\xA9,Z\xC3\xBCrich\n");
+    EXPECT_EQ(bom.names(), (std::vector<std::string>{"Nom", "Ville"}));
+    EXPECT_EQ(cells(bom, 0), (std::vector<std::string>{"text:Ren\xC3\xA9"}));
+
+    const Table cp1252 = read("Nom\nRen\xE9 \x80\x96\n");
+    EXPECT_EQ(cells(cp1252, 0), (std::vector<std::string>{"text:Ren\xC3\xA9 \xE2\x82\xAC\xE2\x80\x93"}));
+    // Windows-1252 leaves five bytes undefined: such a file is neither encoding.
+    EXPECT_EQ(failure("Nom\nRen\xE9\x81\n"), could_not_read("data.csv"));
+}
+
+TEST_F(CsvReading, JudgesTheWholeFileNotOnlyTheSample) {
+    // The sample decodes as UTF-8, a byte far beyond it does not: the file is Windows-1252.
+    const std::string filler(10'000, 'a');
+    const Table table = read("x\n" + filler + "\nd\xE9j\xE0\n");
+    EXPECT_EQ(cells(table, 0).back(), "text:d\xC3\xA9j\xC3\xA0");
+}
+
+TEST_F(CsvReading, KeepsUtf8WhenTheSampleCutsACharacter) {
+    // The 8,192nd byte is the first half of a two-byte character.
+    std::string bytes = "x\n";
+    bytes += std::string(8'191 - bytes.size(), 'a');
+    bytes += "\xC3\xA9z\n";
+    ASSERT_EQ(static_cast<unsigned char>(bytes[8'191]), 0xC3);
+    const Table table = read(bytes);
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:" + std::string(8'189, 'a') + "\xC3\xA9z"}));
+}
+
+TEST_F(CsvReading, RefusesBinaryData) {
+    // UTF-16 with its byte-order mark: not UTF-8, and Windows-1252 finds zero bytes.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string("a,b\n1,2\n")) {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    EXPECT_EQ(failure(utf16), BINARY);
+    EXPECT_EQ(failure(std::string("a,b\n1,\0\n", 8)), BINARY);
+}
+
+TEST_F(CsvReading, ReadsAtMostOneRowBeyondTheLimit) {
+    std::string rows = "n\n";
+    rows.reserve(2'000'010);
+    for (int i = 0; i < 1'000'000; ++i) {
+        rows += "1\n";
+    }
+    const Table table = read(rows);
+    EXPECT_EQ(table.row_count(), 1'000'000u);
+    EXPECT_EQ(table.column(0)->kind(), ColumnKind::integer);
+    EXPECT_EQ(failure(rows + "1\n"), "This file has more than 1,000,000 rows, which exceeds the safe limit.");
+    // Rows beyond the one extra row are not read at all: a broken quote there changes nothing.
+    EXPECT_EQ(failure(rows + "1\n1\n\"open\n"), "This file has more than 1,000,000 rows, which exceeds the safe limit.");
+}
+
+TEST_F(CsvReading, LogsTheOpenedFileWithoutNames) {
+    TempDir data;
+    configure_logging_in(data.path());
+    read("secret_name,b\n1,2\n3,4\n", "Private.CSV");
+    detach_log_file();
+    const std::string log = testing::read_file(data / "logs" / "loomtide.log");
+    EXPECT_NE(log.find("INFO Opened file_type=.csv rows=2 columns=2\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+    EXPECT_EQ(log.find("Private"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace loomtide
