@@ -35,7 +35,7 @@ Table read_workbook_sheet(const std::filesystem::path& path, const std::optional
         throw ReadFailure("the sheet's part is missing");
     }
     const std::vector<NumberFormatKind> formats = read_cell_formats(archive, layout.styles_part);
-    const SharedStrings strings = read_shared_strings(archive, layout.shared_strings_part);
+    const WorkbookStrings strings = read_shared_strings(archive, layout.shared_strings_part);
     return read_sheet_part(archive, *part, SheetContext{strings, formats, layout.date1904});
 }
 

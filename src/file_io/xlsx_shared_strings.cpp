@@ -9,7 +9,7 @@ namespace {
 
 class SharedStringsHandler : public XmlHandler {
 public:
-    explicit SharedStringsHandler(SharedStrings& out) : out_(out) {}
+    explicit SharedStringsHandler(WorkbookStrings& out) : out_(out) {}
 
     void start(std::string_view name, const char**) override {
         if (name == "si") {
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    SharedStrings& out_;
+    WorkbookStrings& out_;
     std::string text_;
     bool in_item_ = false;
     bool in_text_ = false;
@@ -49,8 +49,8 @@ private:
 
 }  // namespace
 
-SharedStrings read_shared_strings(const ZipArchive& archive, const std::string& part) {
-    SharedStrings strings;
+WorkbookStrings read_shared_strings(const ZipArchive& archive, const std::string& part) {
+    WorkbookStrings strings;
     const auto index = part.empty() ? std::nullopt : archive.find(part);
     if (!index) {
         return strings;

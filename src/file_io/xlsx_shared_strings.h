@@ -12,13 +12,13 @@ namespace loomtide {
 
 /// A workbook's shared strings in one pool that every column of the sheet shares: shared string
 /// i is text i of the pool, so a repeated string costs one index per cell.
-struct SharedStrings {
+struct WorkbookStrings {
     std::shared_ptr<StringPool> pool = std::make_shared<StringPool>();
     std::vector<std::uint8_t> missing;  // 1 where the string is a missing-value marker
     std::size_t count() const noexcept { return missing.size(); }
 };
 
 /// Reads the shared strings part: rich-text runs joined, phonetic runs left out.
-SharedStrings read_shared_strings(const ZipArchive& archive, const std::string& part);
+WorkbookStrings read_shared_strings(const ZipArchive& archive, const std::string& part);
 
 }  // namespace loomtide

@@ -12,7 +12,7 @@ namespace loomtide {
 
 /// What a sheet's cells need from the rest of the workbook.
 struct SheetContext {
-    const SharedStrings& strings;
+    const WorkbookStrings& strings;
     const std::vector<NumberFormatKind>& formats;  // by cell format index
     bool date1904 = false;
 };
