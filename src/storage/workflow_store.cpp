@@ -1,0 +1,222 @@
+#include "storage/workflow_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/errors.h"
+#include "core/limits.h"
+#include "core/logging_setup.h"
+#include "core/text.h"
+#include "file_io/atomic_write.h"
+
+namespace loomtide {
+
+namespace {
+
+constexpr const char* DAMAGED = "Saved workflows could not be loaded. The workflow file may be damaged.";
+constexpr const char* COULD_NOT_SAVE = "Loomtide could not save workflows on this computer.";
+// A damaged file bigger than this was never written by the program (it refuses to write more
+// than MAX_WORKFLOW_BYTES); it is not copied aside.
+constexpr std::uintmax_t MAX_DAMAGED_COPY = 64ull << 20;
+
+std::string read_at_most(const std::filesystem::path& path, std::uintmax_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("unreadable");
+    }
+    std::string bytes;
+    char chunk[1 << 16];
+    while (bytes.size() <= limit && in) {
+        in.read(chunk, sizeof chunk);
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        throw std::runtime_error("unreadable");
+    }
+    if (bytes.size() > limit + 1) {
+        bytes.resize(static_cast<std::size_t>(limit) + 1);
+    }
+    return bytes;
+}
+
+std::string time_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Keeps a copy of a file that could not be loaded beside it, unless an identical copy is
+// already there (the program meets the same damaged file at every start). Never throws: the
+// load reports the damage either way.
+void keep_damaged_copy(const std::filesystem::path& path) noexcept {
+    try {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            return;
+        }
+        const auto size = std::filesystem::file_size(path, error);
+        if (error || size > MAX_DAMAGED_COPY) {
+            return;
+        }
+        const std::string content = read_at_most(path, MAX_DAMAGED_COPY);
+        const std::string prefix = path.filename().string() + ".damaged-";
+        const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const auto name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && entry.is_regular_file(error) && entry.file_size(error) == size &&
+                read_at_most(entry.path(), MAX_DAMAGED_COPY) == content) {
+                return;
+            }
+        }
+        const std::string base = prefix + time_stamp();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const auto copy = folder / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
+            if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, error)) {
+                return;
+            }
+            if (error != std::errc::file_exists) {
+                return;
+            }
+        }
+    } catch (...) {
+    }
+}
+
+std::vector<Workflow> parse_workflows(const std::filesystem::path& path) {
+    if (!std::filesystem::is_regular_file(path)) {
+        throw std::runtime_error("not a file");
+    }
+    if (std::filesystem::file_size(path) > MAX_WORKFLOW_BYTES) {
+        throw std::runtime_error("too large");
+    }
+    const std::string bytes = read_at_most(path, MAX_WORKFLOW_BYTES);
+    if (bytes.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(bytes) || bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+        throw std::runtime_error("not UTF-8 without a byte-order mark");
+    }
+    const auto root = SettingValue::parse(bytes);
+    if (!root.is_array() || root.size() > MAX_WORKFLOWS) {
+        throw std::runtime_error("not a list of automations");
+    }
+    std::vector<Workflow> workflows;
+    workflows.reserve(root.size());
+    for (const auto& stored : root) {
+        workflows.push_back(Workflow::from_dict(stored));
+    }
+    return workflows;
+}
+
+}  // namespace
+
+WorkflowStore::WorkflowStore(std::optional<std::filesystem::path> path)
+    : path(path ? std::move(*path) : data_directory() / "workflows.json") {}
+
+std::vector<Workflow> WorkflowStore::load() const {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return {starter_workflow()};
+    }
+    try {
+        if (error) {
+            throw std::system_error(error);
+        }
+        return parse_workflows(path);
+    } catch (...) {
+        keep_damaged_copy(path);
+        throw WorkflowError(DAMAGED);
+    }
+}
+
+std::string workflows_json_text(const std::vector<Workflow>& workflows) {
+    SettingValue root = SettingValue::array();
+    for (const auto& workflow : workflows) {
+        root.push_back(workflow.to_dict());
+    }
+    return root.dump(2, ' ', false);
+}
+
+void WorkflowStore::save_all(const std::vector<Workflow>& workflows) const {
+    if (workflows.size() > MAX_WORKFLOWS) {
+        throw WorkflowError("Loomtide can store at most " + std::to_string(MAX_WORKFLOWS) + " automations.");
+    }
+    for (const auto& workflow : workflows) {
+        validate_workflow_definition(workflow);
+    }
+    std::string text;
+    try {
+        text = workflows_json_text(workflows);
+    } catch (const LoomtideError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+    if (text.size() > MAX_WORKFLOW_BYTES) {
+        throw WorkflowError("The saved automation file would exceed the safe size limit.");
+    }
+#ifdef _WIN32
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 8);
+    for (const char ch : text) {
+        if (ch == '\n') {
+            crlf += '\r';
+        }
+        crlf += ch;
+    }
+    text = std::move(crlf);
+#endif
+    try {
+        const auto folder = target_folder(path);
+        std::filesystem::create_directories(folder);
+        replace_atomically(path, AtomicWriteNames{".loomtide-workflows-", ".tmp"}, [&](const std::filesystem::path& temporary) {
+            std::FILE* file = std::fopen(temporary.c_str(), "wb");
+            if (!file) {
+                throw std::system_error(errno, std::generic_category(), "open");
+            }
+            const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            const bool closed = std::fclose(file) == 0;
+            if (!written || !closed) {
+                throw std::runtime_error("write");
+            }
+        });
+    } catch (const std::exception&) {
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+}
+
+Workflow starter_workflow() {
+    Workflow workflow;
+    workflow.name = "Clean French Orders";
+    workflow.kind = "steps";
+    workflow.config = SettingValue::object();
+    const auto step = [](std::string type, SettingValue params) { return Action{std::move(type), std::move(params)}; };
+    SettingValue columns = SettingValue::object();
+    columns["columns"] = SettingValue::array({"OrderID"});
+    SettingValue filter = SettingValue::object();
+    filter["column"] = "Country";
+    filter["condition"] = "equals";
+    filter["value"] = "France";
+    SettingValue calculate = SettingValue::object();
+    calculate["name"] = "Total";
+    calculate["formula"] = "Quantity * UnitPrice";
+    SettingValue sort = SettingValue::object();
+    sort["column"] = "OrderDate";
+    sort["ascending"] = true;
+    workflow.actions = {step("remove_empty_rows", SettingValue::object()), step("remove_duplicates", columns),
+                        step("filter", filter), step("calculate_column", calculate), step("sort", sort)};
+    return workflow;
+}
+
+Workflow duplicate_workflow(const Workflow& workflow, const std::string& name) {
+    Workflow copy = Workflow::from_dict(workflow.to_dict());
+    copy.name = name;
+    return copy;
+}
+
+}  // namespace loomtide

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/models.h"
+
+// The saved automations: one JSON file, "workflows.json" in the data folder, read whole at
+// start-up and replaced whole and atomically after every change.
+namespace loomtide {
+
+class WorkflowStore {
+public:
+    /// Without a path the store uses "workflows.json" in the data folder. Touches no file.
+    explicit WorkflowStore(std::optional<std::filesystem::path> path = std::nullopt);
+
+    std::filesystem::path path;
+
+    /// The stored automations in order; the starter automation alone when there is no file yet
+    /// (nothing is written then). Any failure with a file present raises WorkflowError; a copy
+    /// of a damaged file is kept beside it first, so a later save cannot lose it.
+    std::vector<Workflow> load() const;
+
+    /// Replaces the file's content with the list, atomically: the old file stays exactly as it
+    /// was when anything fails. Raises WorkflowError.
+    void save_all(const std::vector<Workflow>& workflows) const;
+};
+
+/// A new "Clean French Orders" automation of five steps, built afresh on every call.
+Workflow starter_workflow();
+
+/// An independent copy (through the stored form) under `name`, taken as given.
+Workflow duplicate_workflow(const Workflow& workflow, const std::string& name);
+
+/// The text the store writes for a list, with line feeds: two-space indentation, non-ASCII as
+/// itself, no final line break. Raises WorkflowError from the definition checks.
+std::string workflows_json_text(const std::vector<Workflow>& workflows);
+
+}  // namespace loomtide
