@@ -4,6 +4,7 @@
 
 #include "core/cell_ops.h"
 #include "core/errors.h"
+#include "file_io/export.h"
 
 namespace loomtide::cli {
 
@@ -106,9 +107,10 @@ void write_table_json(std::FILE* out, const Table& table) {
 }
 
 int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source) {
-    (void)source;
-    if (line.option("--output")) {
-        throw UsageError("--output is not available yet");
+    if (const auto output = line.option("--output")) {
+        const std::int64_t protected_cells = save_table(table, *output, source, line.flag("--overwrite"));
+        std::fprintf(stderr, "Protected cells: %lld\n", static_cast<long long>(protected_cells));
+        return 0;
     }
     write_table_json(stdout, table);
     return 0;
