@@ -134,7 +134,7 @@ public:
 
     // Saving.
     Overwrite _confirm_overwrite(const std::filesystem::path& target);
-    void _notify_protected_cells(std::size_t count);
+    void _notify_protected_cells(std::int64_t count);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -5,10 +5,9 @@
 
 namespace loomtide::ui {
 
-// Opening, tidying and saving need the reader, the runner and the export; until they are
-// wired in, these handlers find no current table or result and do nothing.
+// Opening and tidying need the reader and the runner; until they are
+// wired in, these handlers find no current table and do nothing.
 void MainWindow::quick_clean() {}
-void MainWindow::save_result() {}
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
 void MainWindow::dropEvent(QDropEvent* event) { event->ignore(); }
 
