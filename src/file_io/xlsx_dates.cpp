@@ -112,7 +112,9 @@ NumberFormatKind format_code_kind(std::string_view code) noexcept {
     return time ? NumberFormatKind::time : NumberFormatKind::number;
 }
 
-double written_precision(std::string_view text) noexcept {
+double written_precision(std::string_view text, double value) noexcept {
+    // Excel keeps 15 significant digits (and drops trailing zeros): the meant value may be half a
+    // unit of the 15th digit away. A number written with more digits is as close as it says.
     int decimals = 0;
     const std::size_t point = text.find('.');
     const std::size_t exponent = text.find_first_of("eE");
@@ -123,7 +125,11 @@ double written_precision(std::string_view text) noexcept {
     if (exponent != std::string_view::npos) {
         decimals -= std::atoi(std::string(text.substr(exponent + 1)).c_str());
     }
-    return 0.5 * std::pow(10.0, -decimals);
+    if (!(std::fabs(value) > 0.0)) {
+        return 0.0;
+    }
+    const int fifteenth = static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 14;
+    return 0.5 * std::pow(10.0, std::min(fifteenth, -decimals));
 }
 
 std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double precision) noexcept {

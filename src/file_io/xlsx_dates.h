@@ -19,9 +19,9 @@ NumberFormatKind builtin_format_kind(unsigned id) noexcept;
 /// minutes) when such tokens stand outside quotes, brackets and escapes.
 NumberFormatKind format_code_kind(std::string_view code) noexcept;
 
-/// Half a unit of the last decimal place of a number as written ("45383.5" -> 0.05): how far
-/// the written serial may be from the value the producer meant.
-double written_precision(std::string_view number_text) noexcept;
+/// How far a written serial may be from the value the producer meant: half a unit of its 15th
+/// significant digit (Excel keeps 15), or of its last written digit when it has more.
+double written_precision(std::string_view number_text, double value) noexcept;
 
 /// A day serial (1900 system with its phantom 29 February 1900, or 1904 system) as a date-time.
 /// Rounded to the microsecond, then to the millisecond or second when within `precision` days

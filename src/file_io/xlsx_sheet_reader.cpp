@@ -154,9 +154,10 @@ private:
         }
         const NumberFormatKind kind = format_kind();
         if (kind != NumberFormatKind::number) {
-            const double precision = written_precision(text);
-            // A serial below one day under a date format is a time of day, as under a time format.
-            if (kind == NumberFormatKind::time || (number >= 0.0 && number < 1.0)) {
+            const double precision = written_precision(text, number);
+            // A serial below one day under a date format is a time of day, as under a time format:
+            // the 1900 system has no day 0 (the 1904 system starts with it).
+            if (kind == NumberFormatKind::time || (number >= 0.0 && number < 1.0 && !context_.date1904)) {
                 if (auto time = serial_to_time_text(number, precision)) {
                     out.owned = std::move(*time);
                     out.ref = CellRef::text(out.owned);
@@ -236,17 +237,22 @@ private:
     }
 
     void emit() {
-        if (column_ > MAX_COLUMNS) {
-            too_many_columns_ = true;  // refused after the rows were counted, in the limits' order
-            return;
-        }
         if (header_row_ == 0) {
             header_row_ = row_;
         }
-        if (row_ <= header_row_) {
-            if (row_ < header_row_) {
-                throw ReadFailure("rows out of order");
-            }
+        if (row_ < header_row_) {
+            throw ReadFailure("rows out of order");
+        }
+        const std::uint64_t data_row = row_ - header_row_ - 1;  // wraps for the header row itself
+        if (row_ > header_row_ && data_row > MAX_ROWS) {
+            // The limits test would refuse the table anyway; say so before padding it out.
+            validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
+        }
+        if (column_ > MAX_COLUMNS) {
+            too_many_columns_ = true;  // refused once all rows were counted, in the limits' order
+            return;
+        }
+        if (row_ == header_row_) {
             CellValue header_value;
             value(header_value, true);
             if (header_.size() <= column_) {
@@ -254,11 +260,6 @@ private:
             }
             header_[column_] = Cell(header_value.ref);
             return;
-        }
-        const std::uint64_t data_row = row_ - header_row_ - 1;
-        if (data_row > MAX_ROWS) {
-            // The limits test would refuse the table anyway; say so before padding it out.
-            validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
         }
         CellValue cell;
         value(cell, false);

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cell_ops.h"
+#include "core/errors.h"
+#include "file_io/reading.h"
+#include "file_io/xlsx_dates.h"
+#include "read_archive_builder.h"
+#include "support/temp_dir.h"
+
+namespace loomtide {
+namespace {
+
+using testing::TempDir;
+using testing::WorkbookParts;
+using testing::worksheet;
+using testing::write_workbook;
+namespace fs = std::filesystem;
+
+std::string failure_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const FileReadError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+std::vector<std::string> cells(const Table& table, std::size_t column) {
+    std::vector<std::string> out;
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        const CellRef cell = table.cell(row, column);
+        out.push_back(cell.is_missing() ? "-" : std::string(cell_kind_name(cell.kind())) + ":" + text_form(cell));
+    }
+    return out;
+}
+
+const std::string STYLES =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"4\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm:ss\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"[h]:mm:ss\"/><numFmt numFmtId=\"166\" formatCode=\"&quot;day&quot; 0.00\"/>"
+    "<numFmt numFmtId=\"167\" formatCode=\"[$-409]mmm\\ yy;@\"/></numFmts>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
+    "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
+    "<xf numFmtId=\"21\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/></cellXfs></styleSheet>";
+
+class WorkbookReading : public ::testing::Test {
+protected:
+    Table read(const WorkbookParts& parts, const std::optional<std::string>& sheet = std::nullopt) {
+        write_workbook(dir_ / "book.xlsx", parts);
+        return read_table(dir_ / "book.xlsx", sheet);
+    }
+    std::string failure(const WorkbookParts& parts, const std::optional<std::string>& sheet = std::nullopt) {
+        write_workbook(dir_ / "book.xlsx", parts);
+        return failure_of([&] { read_table(dir_ / "book.xlsx", sheet); });
+    }
+    TempDir dir_;
+};
+
+TEST_F(WorkbookReading, ReadsEveryKindOfCellProducersWrite) {
+    WorkbookParts parts;
+    parts.shared_strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"5\" uniqueCount=\"5\">"
+        "<si><t>Name</t></si>"
+        "<si><r><rPr><b/></rPr><t>Rich </t></r><r><t xml:space=\"preserve\">text</t></r>"
+        "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh><phoneticPr fontId=\"1\"/></si>"
+        "<si><t>NA</t></si><si><t>line_x000D_break</t></si><si><t>Value</t></si></sst>";
+    parts.styles = STYLES;
+    parts.sheets = {{"Data", worksheet(
+                                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>4</v></c></row>"
+                                 "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>42</v></c></row>"
+                                 "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\"><v>2.5</v></c></row>"
+                                 "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+                                 "<c r=\"B4\" t=\"b\"><v>1</v></c></row>"
+                                 "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>A1&amp;\"!\"</f><v>Name!</v></c>"
+                                 "<c r=\"B5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+                                 "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>3</v></c><c r=\"B6\"><f>2*3</f><v>6</v></c></row>"
+                                 "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r>"
+                                 "</is></c><c r=\"B7\"><v>1E+20</v></c></row>"
+                                 "<row r=\"8\"><c r=\"A8\" t=\"e\"><v>#N/A</v></c><c r=\"B8\"><v>-3.0</v></c></row>")}};
+    const Table table = read(parts);
+    EXPECT_EQ(table.names(), (std::vector<std::string>{"Name", "Value"}));
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:Rich text", "-", "text:inline", "text:Name!",
+                                                         "text:line\rbreak", "text:inline", "-"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:42", "real:2.5", "boolean:True", "-",
+                                                         "integer:6", "real:1e+20", "integer:-3"}));
+    EXPECT_EQ(table.column(1)->kind(), ColumnKind::text);
+}
+
+TEST_F(WorkbookReading, FollowsRowsAndCellsWithoutReferencesAndGaps) {
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet(
+                              // Empty rows before the header, a formatted cell without value.
+                              "<row r=\"2\"><c r=\"A2\" s=\"0\"/></row>"
+                              "<row r=\"3\"><c t=\"inlineStr\"><is><t>a</t></is></c><c/>"
+                              "<c t=\"inlineStr\"><is><t>a</t></is></c></row>"
+                              "<row><c><v>1</v></c><c><v>2</v></c></row>"
+                              "<row r=\"6\"><c r=\"B6\"><v>3</v></c><c><v>4</v></c><c r=\"E6\"><v>5</v></c></row>"
+                              "<row><c r=\"A7\"><v>6</v></c></row>"
+                              "<row r=\"9\"><c r=\"A9\" s=\"0\"/></row>")}};
+    const Table table = read(parts);
+    EXPECT_EQ(table.names(), (std::vector<std::string>{"a", "Unnamed: 1", "a.1", "Unnamed: 3", "Unnamed: 4"}));
+    // Row 5 is missing from the sheet: a row of missing cells; row 9 holds no value and ends nothing.
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"real:1.0", "-", "-", "real:6.0"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"real:2.0", "-", "real:3.0", "-"}));
+    EXPECT_EQ(cells(table, 2), (std::vector<std::string>{"-", "-", "real:4.0", "-"}));
+    EXPECT_EQ(cells(table, 3), (std::vector<std::string>{"-", "-", "-", "-"}));
+    EXPECT_EQ(cells(table, 4), (std::vector<std::string>{"-", "-", "real:5.0", "-"}));
+}
+
+TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
+    WorkbookParts parts;
+    parts.styles = STYLES;
+    const std::string header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>when</t></is></c></row>";
+    const auto one_column = [&](const std::vector<std::pair<int, std::string>>& values) {
+        std::string rows = header;
+        int r = 2;
+        for (const auto& [style, value] : values) {
+            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" s=\"" +
+                    std::to_string(style) + "\"><v>" + value + "</v></c></row>";
+            ++r;
+        }
+        return worksheet(rows);
+    };
+    parts.sheets = {{"S", one_column({{1, "45382"},
+                                      {2, "45382.7118171296"},  // 17:05:01 written with 15 significant digits
+                                      {2, "45382.711817129632"},
+                                      {1, "60"},
+                                      {1, "61"},
+                                      {1, "1"},
+                                      {2, "45382.00001"},
+                                      {2, "45382.5000001"}})}};
+    Table table = read(parts);
+    EXPECT_EQ(table.column(0)->kind(), ColumnKind::datetime);
+    EXPECT_EQ(cells(table, 0),
+              (std::vector<std::string>{"datetime:2024-03-31 00:00:00", "datetime:2024-03-31 17:05:01",
+                                        "datetime:2024-03-31 17:05:01", "datetime:1900-02-28 00:00:00",
+                                        "datetime:1900-03-01 00:00:00", "datetime:1900-01-01 00:00:00",
+                                        "datetime:2024-03-31 00:00:00.864000",
+                                        "datetime:2024-03-31 12:00:00.008640"}));
+
+    parts.date1904 = true;
+    parts.sheets = {{"S", one_column({{1, "0"}, {1, "43920"}})}};
+    EXPECT_EQ(cells(read(parts), 0),
+              (std::vector<std::string>{"datetime:1904-01-01 00:00:00", "datetime:2024-03-31 00:00:00"}));
+
+    // Times of day and durations are held as text; numbers under other formats stay numbers.
+    parts.date1904 = false;
+    parts.sheets = {{"S", one_column({{4, "0.71181712962963"}, {3, "1.5"}, {1, "0.25"}, {5, "2.5"}, {6, "45382"}})}};
+    EXPECT_EQ(cells(read(parts), 0), (std::vector<std::string>{"text:17:05:01", "text:36:00:00", "text:06:00:00",
+                                                               "real:2.5", "datetime:2024-03-31 00:00:00"}));
+}
+
+TEST(NumberFormats, TellDatesFromTimesAndNumbers) {
+    struct Case {
+        const char* code;
+        NumberFormatKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"General", NumberFormatKind::number},       {"0.00", NumberFormatKind::number},
+        {"#,##0 \"days\"", NumberFormatKind::number}, {"[Red]0.0;[Blue]-0.0", NumberFormatKind::number},
+        {"0.00E+00", NumberFormatKind::number},       {"\\d0", NumberFormatKind::number},
+        {"yyyy-mm-dd", NumberFormatKind::date},       {"d/m/yyyy h:mm", NumberFormatKind::date},
+        {"mmm yy", NumberFormatKind::date},           {"[$-F800]dddd, mmmm dd, yyyy", NumberFormatKind::date},
+        {"h:mm:ss AM/PM", NumberFormatKind::time},    {"mm:ss.0", NumberFormatKind::time},
+        {"[h]:mm:ss", NumberFormatKind::time},        {"[mm]:ss", NumberFormatKind::time},
+        {"h:mm A/P", NumberFormatKind::time},         {"mmmm", NumberFormatKind::date},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_code_kind(c.code), c.kind) << c.code;
+    }
+    EXPECT_EQ(builtin_format_kind(14), NumberFormatKind::date);
+    EXPECT_EQ(builtin_format_kind(22), NumberFormatKind::date);
+    EXPECT_EQ(builtin_format_kind(21), NumberFormatKind::time);
+    EXPECT_EQ(builtin_format_kind(2), NumberFormatKind::number);
+}
+
+TEST_F(WorkbookReading, ChoosesSheetsByNameInStoredOrder) {
+    WorkbookParts parts;
+    parts.sheets = {{"Zeta", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+                    {"Alpha &amp; co", worksheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")},
+                    {"Empty", worksheet("")}};
+    write_workbook(dir_ / "book.xlsx", parts);
+    EXPECT_EQ(list_sheets(dir_ / "book.xlsx"), (std::vector<std::string>{"Zeta", "Alpha & co", "Empty"}));
+    EXPECT_EQ(read_table(dir_ / "book.xlsx").names(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(read_table(dir_ / "book.xlsx", "").names(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(read_table(dir_ / "book.xlsx", "Alpha & co").names(), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(failure_of([&] { read_table(dir_ / "book.xlsx", "alpha & co"); }),
+              "Loomtide could not read \"book.xlsx\". The file may be damaged or locked.");
+    EXPECT_EQ(failure_of([&] { read_table(dir_ / "book.xlsx", "Empty"); }),
+              "This file does not contain a readable header row.");
+}
+
+TEST_F(WorkbookReading, RefusesDamagedParts) {
+    const std::string damaged = "Loomtide could not read \"book.xlsx\". The file may be damaged or locked.";
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1")}};
+    EXPECT_EQ(failure(parts), damaged);
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>7</v></c></row>")}};
+    EXPECT_EQ(failure(parts), damaged);
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>")}};
+    EXPECT_EQ(failure(parts), damaged);
+    // Entity expansion is refused by the XML parser, not carried out.
+    parts.sheets = {{"S", "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
+                          "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;"
+                          "&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;"
+                          "&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]><worksheet>"
+                          "<sheetData><row><c t=\"inlineStr\"><is><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></is></c>"
+                          "</row></sheetData></worksheet>"}};
+    EXPECT_EQ(failure(parts), damaged);
+}
+
+TEST_F(WorkbookReading, RefusesRowsAndColumnsBeyondTheLimitsBeforeBuildingThem) {
+    const std::string rows = "This file has more than 1,000,000 rows, which exceeds the safe limit.";
+    const std::string columns = "This file has more than 500 columns, which exceeds the safe limit.";
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                    "<row r=\"1000001\"><c r=\"A1000001\"><v>1</v></c></row>")}};
+    const Table full = read(parts);
+    EXPECT_EQ(full.row_count(), 1'000'000u);
+    EXPECT_EQ(cells(full, 0).back(), "real:1.0");
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                    "<row r=\"1000002\"><c r=\"A1000002\"><v>1</v></c></row>")}};
+    EXPECT_EQ(failure(parts), rows);
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"SF1\"><v>1</v></c></row>")}};
+    EXPECT_EQ(read(parts).column_count(), 500u);
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">"
+                                    "<c r=\"SG2\"><v>1</v></c></row>")}};
+    EXPECT_EQ(failure(parts), columns);
+    // Rows are judged before columns, as the limits test does.
+    parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>"
+                                    "<row r=\"9000000\"><c r=\"A9000000\"><v>1</v></c></row>")}};
+    EXPECT_EQ(failure(parts), rows);
+}
+
+// Workbooks written by Excel 2007 (from the XlsxWriter test suite).
+TEST(Excel2007Files, ReadAsExcelShowsThem) {
+    const fs::path dir = fs::path(LOOMTIDE_FIXTURES_DIR) / "excel2007";
+    const Table tutorial = read_table(dir / "excel_tutorial03.xlsx");
+    EXPECT_EQ(tutorial.names(), (std::vector<std::string>{"Item", "Date", "Cost"}));
+    EXPECT_EQ(cells(tutorial, 1).front(), "datetime:2013-01-13 00:00:00");
+    EXPECT_EQ(cells(tutorial, 1).back(), "-");
+    EXPECT_EQ(tutorial.column(2)->kind(), ColumnKind::integer);
+
+    EXPECT_EQ(cells(read_table(dir / "excel_date_1904.xlsx"), 0),
+              (std::vector<std::string>{"datetime:1906-09-27 00:00:00", "datetime:1917-09-09 00:00:00",
+                                        "datetime:1931-05-19 00:00:00", "datetime:2177-10-15 00:00:00",
+                                        "datetime:4641-11-27 00:00:00"}));
+    const Table dates = read_table(dir / "excel_date_formats.xlsx");
+    EXPECT_EQ(dates.names(), (std::vector<std::string>{"41333.5"}));
+    EXPECT_EQ(cells(dates, 0), std::vector<std::string>(6, "datetime:2013-02-28 12:00:00"));
+
+    const Table formulas = read_table(dir / "excel_formula_results.xlsx");
+    EXPECT_EQ(formulas.names(), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(cells(formulas, 0)[0], "text:Foo");
+    EXPECT_EQ(cells(formulas, 0)[1], "boolean:True");
+    EXPECT_EQ(cells(formulas, 0)[2], "boolean:False");
+    EXPECT_EQ(cells(formulas, 0)[3], "-");  // #DIV/0!
+
+    EXPECT_EQ(cells(read_table(dir / "excel_rich_string.xlsx"), 0),
+              (std::vector<std::string>{"text:Bar", "text:abcdefg"}));
+    EXPECT_EQ(list_sheets(dir / "excel_sheet_names.xlsx"),
+              (std::vector<std::string>{"Sheet 1", "Sheet 2", "Sheet!3", "Sheet\"4", "Sheet#5", "Sheet$6", "Sheet%7",
+                                        "Sheet&8"}));
+    const Table polish = read_table(dir / "excel_blank_rows_polish.xlsx");
+    EXPECT_EQ(polish.names().front(), "W\xC5\x9AR\xC3\x93" "D NOCNEJ CISZY");
+    EXPECT_EQ(polish.row_count(), 24u);
+    EXPECT_EQ(cells(polish, 0).front(), "-");
+}
+
+}  // namespace
+}  // namespace loomtide
