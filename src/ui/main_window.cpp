@@ -42,8 +42,10 @@ std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
     return path;
 }
 
-MainWindow::MainWindow(std::shared_ptr<DialogService> dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()) {
+MainWindow::MainWindow(std::optional<WorkflowStore> given_store, std::shared_ptr<DialogService> dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      store(given_store ? std::move(*given_store) : WorkflowStore()),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()) {
     setWindowTitle(QString::fromUtf8(DISPLAY_VERSION));
     setMinimumSize(900, 650);
     resize(1120, 790);

@@ -12,6 +12,7 @@
 
 #include "core/models.h"
 #include "core/table.h"
+#include "storage/workflow_store.h"
 #include "ui/dialog_service.h"
 
 class QCloseEvent;
@@ -68,11 +69,14 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    /// `dialogs` answers every question and file dialog; without one the real Qt dialogs are used.
-    explicit MainWindow(std::shared_ptr<DialogService> dialogs = nullptr, QWidget* parent = nullptr);
+    /// Without a store the automations live in the default automation file; `dialogs` answers
+    /// every question and file dialog, and without one the real Qt dialogs are used.
+    explicit MainWindow(std::optional<WorkflowStore> store = std::nullopt,
+                        std::shared_ptr<DialogService> dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Working state.
+    WorkflowStore store;
     std::vector<Workflow> workflows;
     std::optional<std::filesystem::path> file_path;
     std::optional<Table> dataframe;

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "core/logging_setup.h"
 #include "core/table.h"
 #include "ui/data_frame_model.h"
 #include "ui/style.h"
@@ -54,6 +55,8 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(900, 650));
         QCOMPARE(window.size(), QSize(1120, 790));
         QVERIFY(window.acceptDrops());
+        QCOMPARE(window.store.path, data_directory() / "workflows.json");
+        QVERIFY(!std::filesystem::exists(window.store.path));
         QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("appRoot"));
 
         const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name)); };

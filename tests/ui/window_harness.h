@@ -26,10 +26,11 @@ inline void isolate_user_folders(const QTemporaryDir& root) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(root.path()).filePath(QStringLiteral("settings")));
 }
 
-/// A real window whose dialogs are answered by a script.
+/// A real window whose dialogs are answered by a script, its automations in the default file of
+/// the (temporary) data folder.
 struct ScriptedWindow {
     std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
-    std::unique_ptr<ui::MainWindow> window = std::make_unique<ui::MainWindow>(dialogs);
+    std::unique_ptr<ui::MainWindow> window = std::make_unique<ui::MainWindow>(std::nullopt, dialogs);
 };
 
 }  // namespace loomtide::testing
