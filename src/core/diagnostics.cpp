@@ -1,0 +1,94 @@
+#include "core/diagnostics.h"
+
+#include "core/row_hashing.h"
+#include "core/text.h"
+
+namespace loomtide {
+
+namespace {
+
+std::int64_t count_empty_rows(const Table& table) {
+    const std::size_t rows = table.row_count();
+    std::vector<std::uint8_t> empty(rows, 1);
+    for (const auto& column : table.columns()) {
+        const auto kinds = column->kinds();
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (empty[row] == 0) {
+                continue;
+            }
+            const CellKind kind = kinds[row];
+            const bool blank =
+                kind == CellKind::missing || (kind == CellKind::text && is_blank_text(column->text_at(row)));
+            empty[row] = blank ? 1 : 0;
+        }
+    }
+    std::int64_t count = 0;
+    for (const auto flag : empty) {
+        count += flag;
+    }
+    return count;
+}
+
+std::int64_t count_missing(const Table& table) {
+    std::int64_t count = 0;
+    for (const auto& column : table.columns()) {
+        for (const CellKind kind : column->kinds()) {
+            count += kind == CellKind::missing ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool looks_like_identifier(const std::string& name) {
+    const std::string folded = case_fold(name);
+    return folded.find("id") != std::string::npos || folded.find("email") != std::string::npos ||
+           folded.find("number") != std::string::npos;
+}
+
+// Non-missing cells that repeat an earlier non-missing cell of the column.
+std::int64_t count_repeated_values(const Column& column) {
+    const RowGroups groups = group_cells(column);
+    std::int64_t present = 0;
+    bool any_missing = false;
+    for (const CellKind kind : column.kinds()) {
+        if (kind == CellKind::missing) {
+            any_missing = true;
+        } else {
+            ++present;
+        }
+    }
+    const auto distinct = static_cast<std::int64_t>(groups.group_count()) - (any_missing ? 1 : 0);
+    return present - distinct;
+}
+
+}  // namespace
+
+std::vector<Finding> inspect_dataframe(const Table& table) {
+    std::vector<Finding> findings;
+    if (table.row_count() == 0) {
+        return findings;
+    }
+    if (const auto count = count_empty_rows(table); count > 0) {
+        findings.push_back({"empty_rows", count, "completely empty rows"});
+    }
+    const RowGroups rows = group_rows(table, {});
+    if (const auto count = static_cast<std::int64_t>(table.row_count() - rows.group_count()); count > 0) {
+        findings.push_back({"duplicates", count, "exact duplicate rows"});
+    }
+    if (const auto count = count_missing(table); count > 0) {
+        findings.push_back({"missing", count, "missing values"});
+    }
+    int examined = 0;
+    for (std::size_t c = 0; c < table.column_count() && examined < 2; ++c) {
+        if (!looks_like_identifier(table.name(c))) {
+            continue;
+        }
+        ++examined;
+        if (const auto count = count_repeated_values(*table.column(c)); count > 0) {
+            findings.push_back({"duplicate_identifier", count, "duplicated values in \"" + table.name(c) + "\""});
+        }
+    }
+    return findings;
+}
+
+}  // namespace loomtide

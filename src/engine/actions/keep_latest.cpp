@@ -1,0 +1,18 @@
+#include "engine/actions/keep_latest.h"
+
+#include <cstdint>
+
+#include "core/format.h"
+#include "engine/common.h"
+#include "engine/keep_latest.h"
+
+namespace loomtide::actions::keep_latest {
+
+StepOutcome apply(const Table& table, const SettingValue& params) {
+    Table result = loomtide::keep_latest(table, setting_text(params, "key"), setting_text(params, "date_column"),
+                                         setting_flag(params, "most_recent", true));
+    const auto removed = static_cast<std::int64_t>(table.row_count() - result.row_count());
+    return {std::move(result), group_thousands(removed) + " older duplicate records removed"};
+}
+
+}  // namespace loomtide::actions::keep_latest

@@ -1,0 +1,81 @@
+#include "engine/actions/sort_rows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/cell_ops.h"
+#include "engine/common.h"
+
+namespace loomtide::actions::sort_rows {
+
+namespace {
+
+// Rows of a column whose non-missing cells all share one 64-bit ordering key (integers,
+// booleans, date-times) or one double (reals): the keys are sorted directly, ties by row.
+template <typename Key, typename KeyOf>
+RowIndices sort_by_key(const Column& column, bool ascending, KeyOf key_of) {
+    struct Entry {
+        Key key;
+        std::uint32_t row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(column.size());
+    RowIndices missing;
+    for (std::size_t row = 0; row < column.size(); ++row) {
+        if (column.is_missing(row)) {
+            missing.push_back(static_cast<std::uint32_t>(row));
+        } else {
+            entries.push_back({key_of(row), static_cast<std::uint32_t>(row)});
+        }
+    }
+    // Comparing the row on ties makes this unstable sort give the stable order.
+    if (ascending) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key || (a.key == b.key && a.row < b.row); });
+    } else {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key > b.key || (a.key == b.key && a.row < b.row); });
+    }
+    RowIndices order;
+    order.reserve(column.size());
+    for (const auto& entry : entries) {
+        order.push_back(entry.row);
+    }
+    order.insert(order.end(), missing.begin(), missing.end());
+    return order;
+}
+
+}  // namespace
+
+RowIndices sorted_order(const Column& column, bool ascending) {
+    switch (column.kind()) {
+        case ColumnKind::integer:
+        case ColumnKind::boolean:
+        case ColumnKind::datetime:
+            // Integers and booleans have no missing cells; date-times keep their microseconds
+            // as integers, so one integer key orders them all.
+            return sort_by_key<std::int64_t>(column, ascending,
+                                             [&](std::size_t row) { return column.integer_at(row); });
+        case ColumnKind::real:
+            // Not-a-number is never stored, so doubles are totally ordered here.
+            return sort_by_key<double>(column, ascending, [&](std::size_t row) { return column.real_at(row); });
+        case ColumnKind::text: break;
+    }
+    // A text column may mix kinds: the general cell order, which ranks numbers before
+    // booleans, booleans before date-times and date-times before texts.
+    RowIndices order = all_rows(column.size());
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return cell_order_before(column.cell(a), column.cell(b), ascending);
+    });
+    return order;
+}
+
+StepOutcome apply(const Table& table, const SettingValue& params) {
+    const std::string name = require_column(table, setting(params, "column"));
+    const bool ascending = setting_flag(params, "ascending", true);
+    const RowIndices order = sorted_order(*table.column(*table.find(name)), ascending);
+    return {table.gather_rows(order), "Sorted by " + name + (ascending ? " ascending" : " descending")};
+}
+
+}  // namespace loomtide::actions::sort_rows
