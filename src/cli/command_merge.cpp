@@ -1,0 +1,52 @@
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "cli/command_inputs.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "file_io/reading.h"
+#include "templates/compare_exports.h"
+#include "templates/lookup_merge.h"
+
+// loomtide-cli merge MAIN INFORMATION [--key NAME] [--columns A,B]: the main file with columns
+// looked up in the information file; without --key, the recommended identifier; without
+// --columns, every information column.
+
+namespace loomtide::cli {
+
+namespace {
+
+int run_merge(const std::vector<std::string>& words) {
+    std::set<std::string> values = OUTPUT_VALUE_OPTIONS;
+    values.insert({"--key", "--columns"});
+    const CommandLine line = parse_command_line(words, values, OUTPUT_FLAG_OPTIONS);
+    if (line.positional.size() != 2) {
+        throw UsageError("merge takes MAIN and INFORMATION");
+    }
+    refuse_output_over_inputs(line, line.positional);
+    const Table main = read_table(line.positional[0]);
+    const Table information = read_table(line.positional[1]);
+    std::optional<std::string> key = line.option("--key");
+    if (!key) {
+        key = recommend_identifier(main, information);
+        if (!key) {
+            throw WorkflowError("These files have no common column to identify records.");
+        }
+    }
+    const auto listed = line.option("--columns");
+    const std::vector<std::string> columns = listed ? split_list(*listed) : information.names();
+    const Table result = lookup_merge(main, information, *key, columns);
+    print_statistics({"Matched by \"" + *key + "\"",
+                      count_of(result.column_count() - main.column_count(), "column added", "columns added"),
+                      count_of(result.row_count(), "row", "rows")});
+    return emit_table(result, line, std::filesystem::path(line.positional[0]));
+}
+
+const bool registered = register_command(
+    "merge", {"merge MAIN INFORMATION [--key NAME] [--columns A,B] [--output PATH] [--overwrite]", run_merge});
+
+}  // namespace
+
+}  // namespace loomtide::cli
