@@ -41,7 +41,6 @@ BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 # BENCH_DATA lets several checkouts share one generated set.
 DATA_DIR = os.environ.get("BENCH_DATA") or os.path.join(BENCH_DIR, "data")
-RESULTS_DIR = os.path.join(BENCH_DIR, "results")
 CLI = os.path.join(REPO_DIR, "build", "release", "src", "loomtide-cli")
 TIME = "/usr/bin/time"  # GNU time, from bench/setup
 # The references need Debian's python3-pandas, -openpyxl and -xlsxwriter (bench/setup installs them).
@@ -174,14 +173,14 @@ def print_result(result):
     for i, row in enumerate(result["rows"]):
         name = result["name"] if i == 0 else ""
         if row.get("error") or "wall" not in row:
-            print(f"{name:<16} {row['label']:<26} {row.get('error') or 'no result'}")
+            print(f"{name:<16} {row['label']:<28} {row.get('error') or 'no result'}")
             continue
         op = f"{row['op_wall']:7.2f}" if row.get("op_wall") is not None else f"{'':7}"
         ratios = ""
         if i > 0 and "wall" in base:
             ratios = (f"{timing(row, 'wall') / timing(base, 'wall'):8.2f}x"
                       f"{timing(row, 'cpu') / timing(base, 'cpu'):8.2f}x{row['rss'] / base['rss']:8.2f}x")
-        print(f"{name:<16} {row['label']:<26} {row['wall']:7.2f} {op} {timing(row, 'cpu'):7.2f} "
+        print(f"{name:<16} {row['label']:<28} {row['wall']:7.2f} {op} {timing(row, 'cpu'):7.2f} "
               f"{row['rss']:8.0f} {row['runs']:4d} {ratios}")
 
 
@@ -224,7 +223,7 @@ def main(argv):
     print(f"median of up to {args.repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"
           "wall: whole process; op: the operation alone (python: without start and imports); cpu: user+system\n"
           "of the operation where known, else of the process; ratios: reference / loomtide (op where known)")
-    print(f"{'case':<16} {'runner':<26} {'wall':>7} {'op':>7} {'cpu':>7} {'peak MiB':>8} {'runs':>4} "
+    print(f"{'case':<16} {'runner':<28} {'wall':>7} {'op':>7} {'cpu':>7} {'peak MiB':>8} {'runs':>4} "
           f"{'time':>9}{'cpu':>9}{'memory':>9}")
     results = []
     with tempfile.TemporaryDirectory(prefix="loomtide-bench-") as scratch:
