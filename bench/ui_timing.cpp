@@ -1,0 +1,72 @@
+// Times the window's two heavy paths on a real file: drop to preview (read, describe, findings,
+// first paint) and "Tidy these up" to result. Optionally saves a picture of the window.
+//
+//   ui_timing FILE.csv [--screenshot OUT.png]
+//
+// Run it under xvfb-run (or QT_QPA_PLATFORM=offscreen) with LOCALAPPDATA pointing to a scratch
+// folder; it is a measurement, not a test.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "core/logging_setup.h"
+#include "ui/main_window.h"
+#include "ui/scripted_dialog_service.h"
+#include "ui/style.h"
+
+int main(int argc, char* argv[]) {
+    loomtide::configure_logging();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LoomtideTiming"));
+    QApplication::setOrganizationName(QStringLiteral("LoomtideTiming"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: ui_timing FILE [--screenshot OUT.png]\n");
+        return 2;
+    }
+    const QString file = args.at(1);
+    const qsizetype shot_at = args.indexOf(QStringLiteral("--screenshot"));
+    const QString screenshot = shot_at > 0 && shot_at + 1 < args.size() ? args.at(shot_at + 1) : QString();
+
+    loomtide::ui::apply_style(app);
+    auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
+    loomtide::ui::MainWindow window(std::nullopt, dialogs);
+    window.show();
+    QApplication::processEvents();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QElapsedTimer timer;
+    timer.start();
+    window.dropEvent(&drop);
+    window.repaint();
+    QApplication::processEvents();
+    const qint64 drop_ms = timer.elapsed();
+
+    timer.restart();
+    window.quick_clean_btn->click();
+    window.repaint();
+    QApplication::processEvents();
+    const qint64 tidy_ms = timer.elapsed();
+
+    for (const auto& call : dialogs->calls) {
+        std::fprintf(stderr, "dialog %s: %s\n", qPrintable(call.title), qPrintable(call.text));
+    }
+    const std::size_t rows = window.dataframe ? window.dataframe->row_count() : 0;
+    const std::size_t result_rows = window.result ? window.result->row_count() : 0;
+    std::printf("rows=%zu result_rows=%zu drop_to_preview_ms=%lld tidy_to_result_ms=%lld\n", rows, result_rows,
+                static_cast<long long>(drop_ms), static_cast<long long>(tidy_ms));
+    if (!screenshot.isEmpty() && !window.grab().save(screenshot)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(screenshot));
+        return 1;
+    }
+    return 0;
+}

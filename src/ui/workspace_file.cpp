@@ -1,0 +1,130 @@
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QUrl>
+
+#include "core/diagnostics.h"
+#include "core/format.h"
+#include "file_io/reading.h"
+#include "ui/busy_cursor.h"
+#include "ui/data_frame_model.h"
+#include "ui/main_window.h"
+#include "ui/paths.h"
+
+namespace loomtide::ui {
+
+namespace {
+
+QString grouped(std::int64_t count) { return QString::fromStdString(group_thousands(count)); }
+
+/// The local file of the first URL a drag carries, when it is a spreadsheet; further URLs are ignored.
+std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = mime->urls().first().toLocalFile();
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
+        path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        return path;
+    }
+    return std::nullopt;
+}
+
+QString findings_text(const std::vector<Finding>& found) {
+    if (found.empty()) {
+        return QStringLiteral("Your file already looks tidy \u2014 no obvious empty rows or duplicates found.");
+    }
+    QStringList lines{QStringLiteral("A quick look at your file")};
+    for (const Finding& finding : found) {
+        lines << QStringLiteral("\u2022 %1 %2").arg(grouped(finding.count), QString::fromStdString(finding.label));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+std::optional<QString> MainWindow::choose_file(const QString& title) {
+    const QString chosen = dialogs_->open_file_name(this, title, QString(), QString::fromUtf8(SPREADSHEET_FILTER));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+SheetChoice MainWindow::_choose_sheet(const std::filesystem::path& path) {
+    const std::vector<std::string> sheets = list_sheets(path);
+    if (sheets.empty()) {
+        return {};
+    }
+    if (sheets.size() == 1) {
+        return {false, sheets.front()};
+    }
+    QStringList names;
+    for (const std::string& sheet : sheets) {
+        names << QString::fromStdString(sheet);
+    }
+    const std::optional<QString> chosen = dialogs_->choose_item(this, QStringLiteral("Choose a sheet"),
+                                                                QStringLiteral("Which sheet should Loomtide use?"), names, 0);
+    const qsizetype position = chosen ? names.indexOf(*chosen) : -1;
+    if (position < 0) {
+        return {true, std::nullopt};
+    }
+    return {false, sheets[static_cast<std::size_t>(position)]};
+}
+
+void MainWindow::_set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
+    _clear_result_state();
+    dataframe.reset();
+    original_model->set_frame(Table());
+    file_path = path;
+
+    {
+        BusyCursor busy;
+        dataframe = read_table(path, sheet);
+    }
+    const Table& table = *dataframe;
+    original_model->set_frame(table);
+    preview_tabs->setCurrentIndex(0);
+    preview_tabs->setTabEnabled(1, false);
+
+    const QString separator = QStringLiteral("   \u00b7   ");
+    QString line = QFileInfo(to_qstring(path)).fileName() + separator +
+                   grouped(static_cast<std::int64_t>(table.row_count())) + QStringLiteral(" rows") + separator +
+                   QString::number(table.column_count()) + QStringLiteral(" columns");
+    if (sheet) {
+        line += separator + QStringLiteral("Sheet: ") + QString::fromStdString(*sheet);
+    }
+    file_info->setText(line);
+
+    BusyCursor busy;
+    findings->setText(findings_text(inspect_dataframe(table)));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropped_spreadsheet(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = dropped_spreadsheet(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    // A workbook opens at its first sheet without asking, so the file line shows no sheet.
+    const bool opened = guarded("open_file_unexpected", QStringLiteral("Unable to open this file"),
+                                [&] { _set_file(to_path(*path)); });
+    if (opened) {
+        pages->setCurrentIndex(1);
+    }
+    event->acceptProposedAction();
+}
+
+}  // namespace loomtide::ui

@@ -1,0 +1,245 @@
+// The workspace on the real window: dropping and choosing files, the file line and findings,
+// the quick clean and the result state, driven headless with scripted dialog answers.
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "core/logging_setup.h"
+#include "file_io/export.h"
+#include "support/table_builder.h"
+#include "support/temp_dir.h"
+#include "ui/data_frame_model.h"
+#include "ui/paths.h"
+#include "window_harness.h"
+
+using loomtide::testing::ScriptedWindow;
+using namespace loomtide;
+using namespace loomtide::testing;
+
+namespace {
+
+void write_text(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// 12,500 distinct rows of 7 columns (no name looks like an identifier) with 1,500 empty notes.
+QByteArray orders_csv() {
+    QByteArray text = "Region,Product,Qty,Price,Shipped,Note,Flag\n";
+    for (int i = 0; i < 12500; ++i) {
+        const QByteArray note = i % 25 < 3 ? QByteArray() : QByteArray("ok");
+        text += "North,Tea," + QByteArray::number(i) + ",2.5,2024-03-01," + note + ",yes\n";
+    }
+    return text;
+}
+
+QMimeData* urls_of(const QStringList& paths) {
+    auto* mime = new QMimeData();
+    QList<QUrl> urls;
+    for (const QString& path : paths) {
+        urls << QUrl::fromLocalFile(path);
+    }
+    mime->setUrls(urls);
+    return mime;
+}
+
+bool drag_accepted(ui::MainWindow& window, const QStringList& paths) {
+    std::unique_ptr<QMimeData> mime(urls_of(paths));
+    QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    event.setAccepted(false);
+    window.dragEnterEvent(&event);
+    return event.isAccepted();
+}
+
+void drop(ui::MainWindow& window, const QStringList& paths) {
+    std::unique_ptr<QMimeData> mime(urls_of(paths));
+    QDropEvent event(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    window.dropEvent(&event);
+}
+
+const QString SEPARATOR = QStringLiteral("   \u00b7   ");
+
+}  // namespace
+
+class WorkspaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        isolate_user_folders(root_);
+        configure_logging_in(ui::to_path(QDir(root_.path()).filePath(QStringLiteral("appdata/Loomtide"))));
+        folder_ = QDir(root_.path()).filePath(QStringLiteral("files"));
+        QVERIFY(QDir().mkpath(folder_));
+        orders_ = path(QStringLiteral("Orders.csv"));
+        write_text(orders_, orders_csv());
+        tidy_ = path(QStringLiteral("Tidy.csv"));
+        write_text(tidy_, "Region,Qty\nNorth,1\nSouth,2\nEast,3\n");
+        const Table sheet = make_table({{"Region", {T("North"), T("South")}}, {"Qty", {I(1), I(2)}}});
+        book_ = path(QStringLiteral("Book.XLSX"));
+        save_table(sheet, ui::to_path(path(QStringLiteral("Book.xlsx"))));
+        QVERIFY(QFile::rename(path(QStringLiteral("Book.xlsx")), book_));
+        two_sheets_ = path(QStringLiteral("Two.xlsx"));
+        save_workbook_sheets({{"First", sheet}, {"Second", sheet.gather_rows(RowIndices{1})}}, ui::to_path(two_sheets_));
+    }
+
+    void dropped_csv_fills_file_line_findings_and_preview() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        drop(window, {orders_});
+
+        QVERIFY(scripted.dialogs->calls.empty());
+        QCOMPARE(window.pages->currentIndex(), 1);
+        QCOMPARE(window.file_info->text(),
+                 QStringLiteral("Orders.csv") + SEPARATOR + QStringLiteral("12,500 rows") + SEPARATOR +
+                     QStringLiteral("7 columns"));
+        QCOMPARE(window.findings->text(), QStringLiteral("A quick look at your file\n\u2022 1,500 missing values"));
+        QCOMPARE(window.dataframe->row_count(), std::size_t{12500});
+        QCOMPARE(ui::to_qstring(*window.file_path), orders_);
+
+        // The preview holds the first 100 rows only, numbered from 1, every second row tinted.
+        ui::DataFrameModel& model = *window.original_model;
+        QCOMPARE(model.rowCount(), 100);
+        QCOMPARE(model.columnCount(), 7);
+        QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+        QCOMPARE(model.headerData(99, Qt::Vertical).toString(), QStringLiteral("100"));
+        QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Flag"));
+        QCOMPARE(model.data(model.index(99, 2)).toString(), QStringLiteral("99"));
+        QCOMPARE(model.data(model.index(0, 5)).toString(), QString());  // a missing note previews empty
+        QVERIFY(!model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
+        QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#f8fafc")));
+        QVERIFY(!model.data(model.index(1, 0), Qt::ToolTipRole).isValid());
+        QCOMPARE(window.preview_tabs->currentIndex(), 0);
+        QVERIFY(!window.preview_tabs->isTabEnabled(1));
+    }
+
+    void drag_accepts_spreadsheets_by_first_url_only() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        QVERIFY(drag_accepted(window, {book_}));
+        QVERIFY(drag_accepted(window, {orders_, path(QStringLiteral("notes.txt"))}));
+        QVERIFY(!drag_accepted(window, {path(QStringLiteral("notes.txt"))}));
+        QVERIFY(!drag_accepted(window, {path(QStringLiteral("notes.txt")), orders_}));
+        QVERIFY(!drag_accepted(window, {}));
+
+        drop(window, {path(QStringLiteral("notes.txt"))});
+        QVERIFY(!window.file_path);
+        QCOMPARE(window.pages->currentIndex(), 0);
+    }
+
+    void two_dropped_files_open_only_the_first() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        drop(window, {tidy_, orders_});
+        QCOMPARE(ui::to_qstring(*window.file_path), tidy_);
+        QCOMPARE(window.dataframe->row_count(), std::size_t{3});
+        QVERIFY(scripted.dialogs->calls.empty());
+    }
+
+    void sheet_part_only_when_chosen_through_the_sheet_chooser() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        // A workbook of one sheet needs no question; its sheet still shows in the file line.
+        const ui::SheetChoice choice = window._choose_sheet(ui::to_path(book_));
+        QVERIFY(!choice.cancelled);
+        QCOMPARE(choice.sheet, std::optional<std::string>("Sheet1"));
+        window._set_file(ui::to_path(book_), choice.sheet);
+        const QString described = QStringLiteral("Book.XLSX") + SEPARATOR + QStringLiteral("2 rows") + SEPARATOR +
+                                  QStringLiteral("2 columns");
+        QCOMPARE(window.file_info->text(), described + SEPARATOR + QStringLiteral("Sheet: Sheet1"));
+        QCOMPARE(window.findings->text(),
+                 QStringLiteral("Your file already looks tidy \u2014 no obvious empty rows or duplicates found."));
+
+        drop(window, {book_});
+        QCOMPARE(window.file_info->text(), described);
+        QVERIFY(scripted.dialogs->calls.empty());
+    }
+
+    void several_sheets_are_offered_in_workbook_order() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        scripted.dialogs->item_answers.push_back(QStringLiteral("Second"));
+        const ui::SheetChoice chosen = window._choose_sheet(ui::to_path(two_sheets_));
+        QVERIFY(!chosen.cancelled);
+        QCOMPARE(chosen.sheet, std::optional<std::string>("Second"));
+        const auto asked = scripted.dialogs->calls_of(QStringLiteral("choose_item"));
+        QCOMPARE(asked.size(), std::size_t{1});
+        QCOMPARE(asked.front().title, QStringLiteral("Choose a sheet"));
+        QCOMPARE(asked.front().text, QStringLiteral("Which sheet should Loomtide use?"));
+        QCOMPARE(asked.front().items, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+
+        const ui::SheetChoice cancelled = window._choose_sheet(ui::to_path(two_sheets_));
+        QVERIFY(cancelled.cancelled);
+        QCOMPARE(window._choose_sheet(ui::to_path(tidy_)).sheet, std::nullopt);
+    }
+
+    void another_file_clears_the_result_but_keeps_the_summary() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        drop(window, {orders_});
+        window._show_result(*window.dataframe, {"Input: 12,500 rows", "Output: 12,500 rows"});
+        const QString summary = window.summary->text();
+        QCOMPARE(summary, QStringLiteral("All done \u2014 your automation ran successfully.\n\n"
+                                         "\u2022 Input: 12,500 rows\n\u2022 Output: 12,500 rows"));
+        QVERIFY(window.preview_tabs->isTabEnabled(1));
+        QCOMPARE(window.preview_tabs->currentIndex(), 1);
+        QVERIFY(window.save_result_btn->isEnabled());
+        window.save_auto_btn->setEnabled(true);
+        window.open_saved_btn->setEnabled(true);
+        window.open_folder_btn->setEnabled(true);
+
+        drop(window, {tidy_});
+
+        QVERIFY(!window.result && !window.pending_workflow && !window.saved_output);
+        QVERIFY(!window.preview_tabs->isTabEnabled(1));
+        QCOMPARE(window.preview_tabs->currentIndex(), 0);
+        QCOMPARE(window.result_model->rowCount(), 0);
+        for (QPushButton* button :
+             {window.save_result_btn, window.save_auto_btn, window.open_saved_btn, window.open_folder_btn}) {
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        }
+        QCOMPARE(window.summary->text(), summary);
+    }
+
+    void a_failed_read_leaves_no_current_table() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        drop(window, {tidy_});
+        const QString described = window.file_info->text();
+        const QString broken = path(QStringLiteral("Broken.xlsx"));
+        write_text(broken, "this is not a workbook");
+
+        drop(window, {broken});
+
+        const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
+        QCOMPARE(warnings.size(), std::size_t{1});
+        QCOMPARE(warnings.front().title, QStringLiteral("Unable to open this file"));
+        QVERIFY(!warnings.front().text.isEmpty());
+        QVERIFY(!window.dataframe);
+        QCOMPARE(ui::to_qstring(*window.file_path), broken);
+        QCOMPARE(window.original_model->rowCount(), 0);
+        QCOMPARE(window.file_info->text(), described);
+
+        window.quick_clean();
+        QVERIFY(!window.result);
+        QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
+    }
+
+private:
+    QString path(const QString& name) const { return QDir(folder_).filePath(name); }
+
+    QTemporaryDir root_;
+    QString folder_;
+    QString orders_;
+    QString tidy_;
+    QString book_;
+    QString two_sheets_;
+};
+
+QTEST_MAIN(WorkspaceTest)
+#include "workspace_test.moc"
