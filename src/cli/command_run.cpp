@@ -1,0 +1,143 @@
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_common.h"
+#include "core/errors.h"
+#include "core/limits.h"
+#include "core/models.h"
+#include "core/text.h"
+#include "engine/column_check.h"
+#include "engine/runner.h"
+#include "file_io/reading.h"
+
+// loomtide-cli run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--output PATH] [--overwrite]
+//   [--time-run]
+// Reads INPUT, checks and runs one stored automation over it and prints the result like
+// `inspect` (or saves it with --output), then the statistics lines on stderr. AUTOMATION.json holds
+// one stored automation or an array of them, as the automation file does; --name picks one from
+// an array, which may be left out when the array holds only one. --time-run adds the reading and
+// running times on stderr, the run's as "bench-op-seconds: WALL CPU" for the benchmarks.
+
+namespace loomtide::cli {
+
+namespace {
+
+const char* const DAMAGED = "Saved workflows could not be loaded. The workflow file may be damaged.";
+
+SettingValue read_automation_file(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || !std::filesystem::is_regular_file(path) || size > MAX_WORKFLOW_BYTES) {
+        throw WorkflowError(DAMAGED);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    // Read no more than the limit, whatever the file grew to since its size was taken.
+    std::vector<char> buffer(64 * 1024);
+    while (in && text.size() <= MAX_WORKFLOW_BYTES) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || text.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(text)) {
+        throw WorkflowError(DAMAGED);
+    }
+    SettingValue parsed = SettingValue::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        throw WorkflowError(DAMAGED);
+    }
+    return parsed;
+}
+
+Workflow choose_automation(const SettingValue& stored, const std::optional<std::string>& name) {
+    if (!stored.is_array()) {
+        Workflow workflow = Workflow::from_dict(stored);
+        if (name && workflow.name != *name) {
+            throw UsageError("the automation file holds no automation named \"" + *name + "\"");
+        }
+        return workflow;
+    }
+    if (stored.size() > MAX_WORKFLOWS) {
+        throw WorkflowError(DAMAGED);
+    }
+    std::vector<Workflow> all;
+    for (const auto& entry : stored) {
+        all.push_back(Workflow::from_dict(entry));
+    }
+    if (!name) {
+        if (all.empty()) {
+            throw UsageError("the automation file holds no automation");
+        }
+        if (all.size() != 1) {
+            throw UsageError("the automation file holds " + std::to_string(all.size()) +
+                             " automations; choose one with --name");
+        }
+        return all.front();
+    }
+    for (auto& workflow : all) {
+        if (workflow.name == *name) {
+            return std::move(workflow);
+        }
+    }
+    throw UsageError("the automation file holds no automation named \"" + *name + "\"");
+}
+
+// Wall and CPU seconds since construction.
+class Stopwatch {
+public:
+    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(std::clock()) {}
+    double wall() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+    }
+    double cpu() const { return static_cast<double>(std::clock() - cpu_) / CLOCKS_PER_SEC; }
+
+private:
+    std::chrono::steady_clock::time_point wall_;
+    std::clock_t cpu_;
+};
+
+int run_automation(const std::vector<std::string>& words) {
+    std::set<std::string> values = OUTPUT_VALUE_OPTIONS;
+    values.insert({"--sheet", "--name"});
+    std::set<std::string> flags = OUTPUT_FLAG_OPTIONS;
+    flags.insert("--time-run");
+    const CommandLine line = parse_command_line(words, values, flags);
+    if (line.positional.size() != 2) {
+        throw UsageError("run takes AUTOMATION.json and INPUT");
+    }
+    const Workflow workflow = choose_automation(read_automation_file(line.positional[0]), line.option("--name"));
+    const std::filesystem::path input = line.positional[1];
+
+    const Stopwatch reading;
+    const Table table = read_table(input, line.option("--sheet"));
+    const double read_wall = reading.wall();
+    const double read_cpu = reading.cpu();
+
+    const Stopwatch running;
+    validate_workflow(table, workflow);
+    RunResult result = run(table, workflow);
+    const double run_wall = running.wall();
+    const double run_cpu = running.cpu();
+
+    const int status = emit_table(result.dataframe, line, input);
+    print_statistics(result.statistics);
+    if (line.flag("--time-run")) {
+        std::fprintf(stderr, "read-seconds: %.6f %.6f\nbench-op-seconds: %.6f %.6f\n", read_wall, read_cpu, run_wall,
+                     run_cpu);
+    }
+    return status;
+}
+
+const bool registered = register_command(
+    "run", {"run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--output PATH] [--overwrite] [--time-run]",
+            run_automation});
+
+}  // namespace
+
+}  // namespace loomtide::cli

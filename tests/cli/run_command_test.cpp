@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/temp_dir.h"
+
+namespace loomtide {
+namespace {
+
+using loomtide::testing::read_file;
+using loomtide::testing::TempDir;
+using loomtide::testing::write_file;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs loomtide-cli with arguments that hold no quote characters.
+Outcome cli(const TempDir& folder, const std::string& arguments) {
+    const auto err_path = folder / "stderr.txt";
+    const std::string command =
+        std::string("'") + LOOMTIDE_CLI_PATH + "' " + arguments + " 2>'" + err_path.string() + "'";
+    Outcome outcome{-1, "", ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        outcome.out.append(buffer, got);
+    }
+    outcome.status = WEXITSTATUS(pclose(pipe));
+    outcome.err = read_file(err_path);
+    return outcome;
+}
+
+const char* const AUTOMATIONS = R"([
+  {"name": "Sort", "actions": [{"type": "sort", "params": {"column": "Qty", "ascending": false}}]},
+  {"name": "Clean", "actions": [{"type": "remove_empty_rows"},
+                                {"type": "filter", "params": {"column": "Country", "condition": "equals", "value": "FRANCE"}}]},
+  {"name": "Missing", "actions": [{"type": "delete_column", "params": {"column": "City"}}]}
+])";
+
+TEST(RunCommand, RunsTheNamedAutomationAndPrintsTheResultAndItsStatistics) {
+    TempDir folder;
+    write_file(folder / "automations.json", AUTOMATIONS);
+    write_file(folder / "orders.csv", "Country,Qty\nfrance,2\n,\nSpain,1\nFrance ,3\n");
+    const auto clean = cli(folder, "run " + (folder / "automations.json").string() + " " +
+                                       (folder / "orders.csv").string() + " --name Clean");
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out,
+              "{\"columns\": [{\"name\": \"Country\", \"kind\": \"text\"}, {\"name\": \"Qty\", \"kind\": \"real\"}], "
+              "\"rows\": [[[\"text\", \"france\"], [\"real\", \"2.0\"]], [[\"text\", \"France \"], [\"real\", \"3.0\"]]]}\n");
+    EXPECT_EQ(clean.err, "1 empty rows removed\n1 rows excluded by filters\n");
+}
+
+TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
+    TempDir folder;
+    write_file(folder / "automations.json", AUTOMATIONS);
+    write_file(folder / "one.json", R"({"name": "Only", "actions": [{"type": "sort", "params": {"column": "Qty"}}]})");
+    write_file(folder / "broken.json", "[{");
+    write_file(folder / "orders.csv", "Country,Qty\nfrance,2\n");
+    const std::string input = " " + (folder / "orders.csv").string();
+
+    const auto missing = cli(folder, "run " + (folder / "automations.json").string() + input + " --name Missing");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "This workflow requires the column \"City\", but it was not found in this file.\n\n"
+                           "Available columns:\nCountry\nQty\n");
+    EXPECT_EQ(missing.out, "");
+
+    const auto broken = cli(folder, "run " + (folder / "broken.json").string() + input);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "Saved workflows could not be loaded. The workflow file may be damaged.\n");
+
+    // A single stored object needs no --name; several do.
+    EXPECT_EQ(cli(folder, "run " + (folder / "one.json").string() + input).status, 0);
+    EXPECT_EQ(cli(folder, "run " + (folder / "automations.json").string() + input).status, 2);
+}
+
+TEST(FindingsCommand, PrintsTheFindingsAsJson) {
+    TempDir folder;
+    write_file(folder / "people.csv", "Email,Name\na@x,Ann\na@x,Ann\n,\n");
+    const auto found = cli(folder, "findings " + (folder / "people.csv").string());
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out,
+              "[{\"kind\": \"empty_rows\", \"count\": 1, \"label\": \"completely empty rows\"}, "
+              "{\"kind\": \"duplicates\", \"count\": 1, \"label\": \"exact duplicate rows\"}, "
+              "{\"kind\": \"missing\", \"count\": 2, \"label\": \"missing values\"}, "
+              "{\"kind\": \"duplicate_identifier\", \"count\": 1, \"label\": \"duplicated values in \\\"Email\\\"\"}]\n");
+}
+
+}  // namespace
+}  // namespace loomtide
