@@ -69,6 +69,13 @@ void ColumnBuilder::append(const CellRef& cell) {
     }
 }
 
+CellRef ColumnBuilder::cell(std::size_t row) const noexcept {
+    if (column_->kinds_[row] == CellKind::text) {
+        return CellRef::text(pool_->get(static_cast<std::uint32_t>(column_->payload_[row])));
+    }
+    return column_->cell(row);  // no other kind reads the column's pool
+}
+
 void ColumnBuilder::append_missing() {
     column_->kinds_.push_back(CellKind::missing);
     column_->payload_.push_back(0);

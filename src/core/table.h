@@ -92,6 +92,8 @@ public:
 
     std::size_t size() const noexcept { return column_->kinds_.size(); }
     StringPool& pool() noexcept { return *pool_; }
+    /// A cell appended so far.
+    CellRef cell(std::size_t row) const noexcept;
 
     /// The finished column. A column without rows takes `kind_if_empty`.
     ColumnPtr finish(ColumnKind kind_if_empty = ColumnKind::text);
