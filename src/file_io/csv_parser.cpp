@@ -79,6 +79,7 @@ bool CsvRecordReader::refill() {
     }
     // Keep the unfinished record, move it to the front, and make room for a whole block.
     const std::size_t kept = end_ - pos_;
+    dropped_ += pos_;
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
     }

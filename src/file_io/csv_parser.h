@@ -24,6 +24,9 @@ public:
     /// the next call. A quoted field left open at the end is a ReadFailure.
     bool next(std::vector<std::string_view>& fields);
 
+    /// Decoded bytes handed out as records so far.
+    std::uint64_t consumed() const noexcept { return dropped_ + pos_; }
+
 private:
     enum class Scan { complete, incomplete, end };
     Scan scan();
@@ -43,6 +46,7 @@ private:
     std::size_t end_ = 0;
     std::size_t record_end_ = 0;
     bool eof_ = false;
+    std::uint64_t dropped_ = 0;  // bytes moved out of the buffer before pos_
     std::vector<Span> spans_;
 };
 

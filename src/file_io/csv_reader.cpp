@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,8 @@
 namespace loomtide {
 
 namespace {
+
+constexpr std::size_t ROWS_BEFORE_ESTIMATE = 4'096;
 
 std::string read_sample(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -49,7 +52,20 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
     const std::size_t columns = header.size();
     std::vector<CsvColumnTyper> typers(columns);
     std::size_t rows = 0;
+    const std::uint64_t header_bytes = records.consumed();
+    std::error_code size_error;
+    const std::uint64_t file_bytes = std::filesystem::file_size(path, size_error);
     while (rows <= MAX_ROWS && records.next(fields)) {
+        if (rows == ROWS_BEFORE_ESTIMATE && !size_error) {
+            // From the first rows, the rows to come: columns then grow once instead of doubling.
+            const double bytes_per_row =
+                static_cast<double>(records.consumed() - header_bytes) / static_cast<double>(rows);
+            const double expected = static_cast<double>(file_bytes) / std::max(bytes_per_row, 1.0) * 1.1 + 64;
+            const auto rows_expected = static_cast<std::size_t>(std::min(expected, static_cast<double>(MAX_ROWS + 1)));
+            for (auto& typer : typers) {
+                typer.reserve(rows_expected);
+            }
+        }
         if (fields.size() > columns) {
             throw ReadFailure("a row has more fields than the header");
         }

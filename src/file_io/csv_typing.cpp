@@ -1,6 +1,6 @@
 #include "file_io/csv_typing.h"
 
-#include <bit>
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -30,6 +30,9 @@ std::optional<std::int64_t> parse_csv_integer(std::string_view field) noexcept {
         value = value * 10 + static_cast<std::uint64_t>(field[i] - '0');  // 19 digits fit in 64 unsigned bits
     }
     const bool negative = pos == 1;
+    if (negative && value == 0) {
+        return std::nullopt;  // -0 would come back as 0
+    }
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     if (value > limit) {
         return std::nullopt;
@@ -96,18 +99,62 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept {
     return std::nullopt;
 }
 
-CsvColumnTyper::CsvColumnTyper(std::size_t expected_rows) : texts_(expected_rows) {}
+void CsvColumnTyper::reserve(std::size_t rows) {
+    const std::size_t seen = std::max<std::size_t>(size(), 1);
+    const std::size_t text_bytes = text_bytes_ / seen * rows + rows;
+    if (shape_ != Shape::text) {
+        typed_ = [&] {
+            ColumnBuilder bigger(rows);
+            for (std::size_t row = 0; row < typed_.size(); ++row) {
+                bigger.append(typed_.cell(row));
+            }
+            return bigger;
+        }();
+    }
+    if (shape_ != Shape::integer && shape_ != Shape::undecided) {
+        texts_ = [&] {
+            ColumnBuilder bigger(rows);
+            bigger.pool().reserve(rows, text_bytes);
+            for (std::size_t row = 0; row < texts_.size(); ++row) {
+                bigger.append(texts_.cell(row));
+            }
+            return bigger;
+        }();
+    }
+}
+
+void CsvColumnTyper::append_text(std::string_view field) {
+    texts_.append_text(field);
+    text_bytes_ += field.size();
+}
+
+void CsvColumnTyper::catch_up_texts() {
+    char digits[24];
+    while (texts_.size() < typed_.size()) {
+        const CellRef cell = typed_.cell(texts_.size());
+        if (cell.kind() == CellKind::integer) {
+            const auto end = std::to_chars(digits, digits + sizeof digits, cell.as_integer()).ptr;
+            append_text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        } else {
+            texts_.append_missing();  // reals and booleans kept their text all along
+        }
+    }
+}
 
 void CsvColumnTyper::become_text() {
+    catch_up_texts();
     shape_ = Shape::text;
-    values_.clear();
-    values_.shrink_to_fit();
+    typed_ = ColumnBuilder();
 }
 
 void CsvColumnTyper::add_missing() {
-    texts_.append_missing();
-    if (shape_ != Shape::text) {
-        values_.push_back(0);
+    if (shape_ == Shape::text) {
+        texts_.append_missing();
+        return;
+    }
+    typed_.append_missing();
+    if (shape_ == Shape::real || shape_ == Shape::boolean) {
+        texts_.append_missing();
     }
 }
 
@@ -116,79 +163,63 @@ void CsvColumnTyper::add(std::string_view field) {
         add_missing();
         return;
     }
-    texts_.append_text(field);
     switch (shape_) {
-        case Shape::text: return;
+        case Shape::text: append_text(field); return;
         case Shape::undecided:
         case Shape::integer:
             if (const auto integer = parse_csv_integer(field)) {
                 shape_ = Shape::integer;
-                values_.push_back(static_cast<std::uint64_t>(*integer));
+                typed_.append_integer(*integer);
                 return;
             }
             if (const auto real = parse_csv_real(field)) {
-                if (shape_ == Shape::integer) {
-                    // The column turns real: the integers seen so far are held as reals.
-                    for (std::size_t i = 0; i < values_.size(); ++i) {
-                        values_[i] = std::bit_cast<std::uint64_t>(
-                            static_cast<double>(static_cast<std::int64_t>(values_[i])));
-                    }
-                }
+                catch_up_texts();
                 shape_ = Shape::real;
-                values_.push_back(std::bit_cast<std::uint64_t>(*real));
+                typed_.append_real(*real);
+                append_text(field);
                 return;
             }
             if (shape_ == Shape::undecided) {
                 if (const auto boolean = parse_csv_boolean(field)) {
+                    catch_up_texts();
                     shape_ = Shape::boolean;
-                    values_.push_back(*boolean ? 1 : 0);
+                    typed_.append_boolean(*boolean);
+                    append_text(field);
                     return;
                 }
             }
-            become_text();
-            return;
+            break;
         case Shape::real:
             if (const auto integer = parse_csv_integer(field)) {
-                values_.push_back(std::bit_cast<std::uint64_t>(static_cast<double>(*integer)));
+                typed_.append_integer(*integer);
+                append_text(field);
                 return;
             }
             if (const auto real = parse_csv_real(field)) {
-                values_.push_back(std::bit_cast<std::uint64_t>(*real));
+                typed_.append_real(*real);
+                append_text(field);
                 return;
             }
-            become_text();
-            return;
+            break;
         case Shape::boolean:
             if (const auto boolean = parse_csv_boolean(field)) {
-                values_.push_back(*boolean ? 1 : 0);
+                typed_.append_boolean(*boolean);
+                append_text(field);
                 return;
             }
-            become_text();
-            return;
+            break;
     }
+    become_text();
+    append_text(field);
 }
 
 ColumnPtr CsvColumnTyper::finish() {
-    const std::size_t rows = texts_.size();
-    if (shape_ == Shape::text || shape_ == Shape::undecided || rows == 0) {
-        // An all-missing column settles as real; a column without rows stays text.
+    // Typed cells settle by the column rules: whole numbers with a gap become reals, and an
+    // all-missing column is a real column.
+    if (shape_ == Shape::text || size() == 0) {
         return texts_.finish(ColumnKind::text);
     }
-    ColumnPtr as_text = texts_.finish(ColumnKind::text);
-    ColumnBuilder typed(rows);
-    for (std::size_t row = 0; row < rows; ++row) {
-        if (as_text->is_missing(row)) {
-            typed.append_missing();
-            continue;
-        }
-        const std::uint64_t value = values_[row];
-        switch (shape_) {
-            case Shape::integer: typed.append_integer(static_cast<std::int64_t>(value)); break;
-            case Shape::real: typed.append_real(std::bit_cast<double>(value)); break;
-            default: typed.append_boolean(value != 0); break;
-        }
-    }
-    return typed.finish();
+    return typed_.finish(ColumnKind::text);
 }
 
 }  // namespace loomtide

@@ -26,22 +26,31 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept;
 /// text where every field stays text as written. Empty fields and missing markers are missing.
 class CsvColumnTyper {
 public:
-    explicit CsvColumnTyper(std::size_t expected_rows = 0);
+    CsvColumnTyper() = default;
 
     void add(std::string_view field);
     void add_missing();
-    std::size_t size() const noexcept { return texts_.size(); }
+    std::size_t size() const noexcept { return shape_ == Shape::text ? texts_.size() : typed_.size(); }
+    /// Room for this many rows in all, and text in proportion to what came so far, so the
+    /// column grows without copying itself over and over.
+    void reserve(std::size_t rows);
 
     /// The finished column; a column without rows is a text column.
     ColumnPtr finish();
 
 private:
     enum class Shape : std::uint8_t { undecided, integer, real, boolean, text };
+    void append_text(std::string_view field);
+    void catch_up_texts();
     void become_text();
 
     Shape shape_ = Shape::undecided;
-    ColumnBuilder texts_;                // every field as text, for a column that ends as text
-    std::vector<std::uint64_t> values_;  // parsed values while the column may still be typed
+    // Cells as typed while every field fits the shape. Whole numbers are kept only as numbers
+    // (their text is exactly the digits again); reals and booleans also keep their text in
+    // `texts_`, in case a later field turns the column into text.
+    ColumnBuilder typed_;
+    ColumnBuilder texts_;
+    std::size_t text_bytes_ = 0;
 };
 
 }  // namespace loomtide
