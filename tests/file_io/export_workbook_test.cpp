@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "file_io/export.h"
+#include "file_io/reading.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -81,6 +82,29 @@ TEST(WorkbookExport, CellsKeepTheirKinds) {
               "int:-7|None|bool:False|datetime:datetime.datetime(2024, 3, 31, 17, 5, 9)|int:5|str:'x'\n"
               "int:8796093022208|float:1e-05|bool:True|datetime:datetime.datetime(1900, 1, 1, 12, 0)|"
               "str:'  padded  '|None\n");
+}
+
+TEST(WorkbookExport, ReadsBackThroughOurOwnReader) {
+    TempDir dir;
+    const Table table = make_table({
+        {"id", {I(1), I(-7), I(4611686018427387904LL)}},
+        {"price", {R(2.5), M(), R(0.1)}},
+        {"ok", {B(true), B(false), B(true)}},
+        {"when", {D(2024, 3, 31), D(2024, 3, 31, 17, 5, 9), D(1900, 2, 28, 6)}},
+        {"mixed", {T("a, \"b\"\r\nc"), I(5), T(" z ")}},
+        {"gap", {M(), T("_x0041_ & <x>"), M()}},
+    });
+    save_table(table, dir / "round.xlsx");
+    const Table back = read_table(dir / "round.xlsx");
+    ASSERT_EQ(back.names(), table.names());
+    ASSERT_EQ(back.row_count(), 3u);
+    for (std::size_t c = 0; c < table.column_count(); ++c) {
+        EXPECT_EQ(back.column(c)->kind(), table.column(c)->kind()) << table.name(c);
+        EXPECT_EQ(column_texts(back, table.name(c)), column_texts(table, table.name(c))) << table.name(c);
+        for (std::size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(back.cell(row, c).kind(), table.cell(row, c).kind()) << table.name(c) << " row " << row;
+        }
+    }
 }
 
 TEST(WorkbookExport, TextsSurviveTheirXmlForm) {
