@@ -178,6 +178,35 @@ private slots:
         QCOMPARE(window._choose_sheet(ui::to_path(tidy_)).sheet, std::nullopt);
     }
 
+    void tidy_with_no_file_does_nothing_and_on_a_tidy_file_shows_equal_counts() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        window.quick_clean();
+        QVERIFY(!window.result);
+        QVERIFY(scripted.dialogs->calls.empty());
+        QCOMPARE(window.summary->text(), QStringLiteral("Your result and a simple summary will appear here."));
+        QCOMPARE(window.pages->currentIndex(), 0);
+
+        drop(window, {tidy_});
+        window.quick_clean_btn->click();
+        QVERIFY(scripted.dialogs->calls.empty());
+        QCOMPARE(window.result->row_count(), std::size_t{3});
+        const QStringList lines = window.summary->text().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 4, qPrintable(window.summary->text()));
+        QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("All done \u2014 your automation ran successfully."),
+                                              QString(), QStringLiteral("\u2022 Input: 3 rows"),
+                                              QStringLiteral("\u2022 Output: 3 rows")}));
+        QCOMPARE(window.preview_tabs->currentIndex(), 1);
+        QVERIFY(window.preview_tabs->isTabEnabled(1));
+        QVERIFY(window.save_result_btn->isEnabled());
+        QVERIFY(!window.save_auto_btn->isEnabled());  // only a guided task offers to remember
+        QCOMPARE(window.pending_workflow->name, std::string("Quick clean"));
+        QCOMPARE(window.result_model->rowCount(), 3);
+
+        const std::string log = read_file(*attached_log_file());
+        QVERIFY(log.find("INFO Ran automation kind=steps before_rows=3 after_rows=3") != std::string::npos);
+    }
+
     void another_file_clears_the_result_but_keeps_the_summary() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
