@@ -13,6 +13,7 @@
 #include "engine/actions/rename_column.h"
 #include "engine/actions/replace_values.h"
 #include "engine/common.h"
+#include "support/failure.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -23,14 +24,8 @@ using Texts = std::vector<std::string>;
 
 SettingValue json(const char* text) { return SettingValue::parse(text); }
 
-std::string failure_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const WorkflowError& error) {
-        return error.what();
-    }
-    return "<no failure>";
-}
+// The message of the WorkflowError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
 
 TEST(RequireColumn, NamesTheColumnOrFailsWithItsMessages) {
     const Table table = make_table({{"Amount", {I(1)}}, {"Name", {T("x")}}});

@@ -9,6 +9,7 @@
 #include "engine/actions/remove_empty_rows.h"
 #include "engine/actions/sort_rows.h"
 #include "engine/keep_latest.h"
+#include "support/failure.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -19,14 +20,8 @@ using Texts = std::vector<std::string>;
 
 SettingValue json(const char* text) { return SettingValue::parse(text); }
 
-std::string failure_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const WorkflowError& error) {
-        return error.what();
-    }
-    return "<no failure>";
-}
+// The message of the WorkflowError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
 
 TEST(RemoveDuplicates, KeepsTheFirstRowOfEachGroupOverTheListedColumns) {
     const Table table = make_table({{"id", {T("a"), T("b"), T("c"), T("d")}},

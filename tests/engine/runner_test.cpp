@@ -10,6 +10,7 @@
 #include "core/limits.h"
 #include "core/logging_setup.h"
 #include "engine/runner.h"
+#include "support/failure.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -23,14 +24,8 @@ Action step(const char* type, const char* params) { return Action{type, SettingV
 
 Workflow steps(std::vector<Action> actions) { return Workflow{"Test", std::move(actions)}; }
 
-std::string failure_of(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const WorkflowError& error) {
-        return error.what();
-    }
-    return "<no failure>";
-}
+// The message of the WorkflowError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
 
 // Every cell of every column as text, to compare whole tables.
 std::vector<Texts> snapshot(const Table& table) {

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/logging_setup.h"
 #include "file_io/reading.h"
+#include "support/failure.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -20,14 +21,8 @@ namespace fs = std::filesystem;
 
 const std::string BINARY = "This CSV file contains binary data and cannot be opened safely.";
 
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileReadError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+// The message of the FileReadError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<FileReadError>;
 
 std::string could_not_read(const std::string& name) {
     return "Loomtide could not read \"" + name + "\". The file may be damaged or locked.";

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "file_io/reading.h"
 #include "read_archive_builder.h"
+#include "support/failure.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -29,15 +30,8 @@ const std::string EXPANDS = "This Excel file expands beyond the safe memory limi
 const std::string TOO_MANY = "This Excel file contains too many internal parts to open safely.";
 const std::string CHOOSE = "Choose an existing .xlsx or .csv file.";
 
-// The message of the FileReadError that `action` raises, or "(no error)".
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileReadError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+// The message of the FileReadError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<FileReadError>;
 
 // A sparse file of exactly `size` bytes: no disk space is spent on the zeros.
 void make_sparse(const fs::path& path, off_t size) {

@@ -10,6 +10,7 @@
 #include "file_io/reading.h"
 #include "file_io/xlsx_dates.h"
 #include "read_archive_builder.h"
+#include "support/failure.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -21,14 +22,8 @@ using testing::worksheet;
 using testing::write_workbook;
 namespace fs = std::filesystem;
 
-std::string failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const FileReadError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+// The message of the FileReadError that a body raises, or "(no error)".
+constexpr auto failure_of = &loomtide::testing::failure_message<FileReadError>;
 
 std::vector<std::string> cells(const Table& table, std::size_t column) {
     std::vector<std::string> out;
