@@ -160,30 +160,22 @@ void MainWindow::open_privacy() {
 }
 
 void MainWindow::_clear_loaded_data() {
+    // The result, its previews, both Result tabs and the four result buttons go the same way as
+    // when another file is opened.
+    _clear_result_state();
     file_path.reset();
     dataframe.reset();
-    result.reset();
-    pending_workflow.reset();
-    saved_output.reset();
     actions.clear();
     workflows.clear();
 
     const Table empty;
     original_model->set_frame(empty);
-    result_model->set_frame(empty);
     adv_original_model->set_frame(empty);
-    adv_result_model->set_frame(empty);
     file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
     advanced_file->setText(QString::fromUtf8(NO_FILE_TEXT));
     findings->clear();
     summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
     adv_summary->setText(QStringLiteral("Load a file to begin."));
-    preview_tabs->setTabEnabled(1, false);
-    advanced_tabs->setTabEnabled(1, false);
-    save_result_btn->setEnabled(false);
-    save_auto_btn->setEnabled(false);
-    open_saved_btn->setEnabled(false);
-    open_folder_btn->setEnabled(false);
     name_edit->clear();
     unsaved->clear();
     dirty = false;
