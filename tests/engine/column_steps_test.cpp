@@ -13,6 +13,7 @@
 #include "engine/actions/rename_column.h"
 #include "engine/actions/replace_values.h"
 #include "engine/common.h"
+#include "support/settings.h"
 #include "support/failure.h"
 #include "support/table_builder.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
-
-SettingValue json(const char* text) { return SettingValue::parse(text); }
 
 // The message of the WorkflowError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "engine/actions/filter_rows.h"
+#include "support/settings.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -12,8 +13,6 @@ namespace {
 
 using namespace loomtide::testing;
 namespace filter = actions::filter_rows;
-
-SettingValue json(const char* text) { return SettingValue::parse(text); }
 
 // The rows that survive, as the text forms of column "id".
 std::vector<std::string> kept(const Table& table, const SettingValue& params) {

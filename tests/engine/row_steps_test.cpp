@@ -9,6 +9,7 @@
 #include "engine/actions/remove_empty_rows.h"
 #include "engine/actions/sort_rows.h"
 #include "engine/keep_latest.h"
+#include "support/settings.h"
 #include "support/failure.h"
 #include "support/table_builder.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
-
-SettingValue json(const char* text) { return SettingValue::parse(text); }
 
 // The message of the WorkflowError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;

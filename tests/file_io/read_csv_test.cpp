@@ -10,6 +10,7 @@
 #include "core/logging_setup.h"
 #include "file_io/reading.h"
 #include "support/failure.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -28,15 +29,7 @@ std::string could_not_read(const std::string& name) {
     return "Loomtide could not read \"" + name + "\". The file may be damaged or locked.";
 }
 
-// Every cell of a column as "kind:text form", missing as "-".
-std::vector<std::string> cells(const Table& table, std::size_t column) {
-    std::vector<std::string> out;
-    for (std::size_t row = 0; row < table.row_count(); ++row) {
-        const CellRef cell = table.cell(row, column);
-        out.push_back(cell.is_missing() ? "-" : std::string(cell_kind_name(cell.kind())) + ":" + text_form(cell));
-    }
-    return out;
-}
+constexpr auto cells = &loomtide::testing::kinded_cells;
 
 class CsvReading : public ::testing::Test {
 protected:

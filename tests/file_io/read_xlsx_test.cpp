@@ -11,6 +11,7 @@
 #include "file_io/xlsx_dates.h"
 #include "read_archive_builder.h"
 #include "support/failure.h"
+#include "support/table_builder.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -25,14 +26,7 @@ namespace fs = std::filesystem;
 // The message of the FileReadError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<FileReadError>;
 
-std::vector<std::string> cells(const Table& table, std::size_t column) {
-    std::vector<std::string> out;
-    for (std::size_t row = 0; row < table.row_count(); ++row) {
-        const CellRef cell = table.cell(row, column);
-        out.push_back(cell.is_missing() ? "-" : std::string(cell_kind_name(cell.kind())) + ":" + text_form(cell));
-    }
-    return out;
-}
+constexpr auto cells = &loomtide::testing::kinded_cells;
 
 const std::string STYLES =
     "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"

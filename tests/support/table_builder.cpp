@@ -28,6 +28,15 @@ Table make_table(const std::vector<std::pair<std::string, std::vector<Cell>>>& c
     return Table(std::move(names), std::move(built));
 }
 
+std::vector<std::string> kinded_cells(const Table& table, std::size_t column) {
+    std::vector<std::string> out;
+    for (std::size_t row = 0; row < table.row_count(); ++row) {
+        const CellRef cell = table.cell(row, column);
+        out.push_back(cell.is_missing() ? "-" : std::string(cell_kind_name(cell.kind())) + ":" + text_form(cell));
+    }
+    return out;
+}
+
 std::vector<std::string> column_texts(const Table& table, const std::string& name) {
     const auto index = table.find(name);
     if (!index) {

@@ -24,6 +24,9 @@ ColumnPtr make_column(const std::vector<Cell>& cells);
 /// A table from named columns of cells: make_table({{"A", {I(1), I(2)}}, {"B", {T("x"), M()}}}).
 Table make_table(const std::vector<std::pair<std::string, std::vector<Cell>>>& columns);
 
+/// Every cell of a column as "kind:text form", a missing cell as "-".
+std::vector<std::string> kinded_cells(const Table& table, std::size_t column);
+
 /// Every cell of a column as owning cells, to compare with EXPECT_EQ-friendly text forms.
 std::vector<std::string> column_texts(const Table& table, const std::string& name);
 
