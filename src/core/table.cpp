@@ -58,6 +58,11 @@ ColumnBuilder::ColumnBuilder(std::shared_ptr<StringPool> pool, std::size_t expec
     column_->payload_.reserve(expected_rows);
 }
 
+void ColumnBuilder::reserve(std::size_t rows) {
+    column_->kinds_.reserve(rows);
+    column_->payload_.reserve(rows);
+}
+
 void ColumnBuilder::append(const CellRef& cell) {
     switch (cell.kind()) {
         case CellKind::missing: append_missing(); return;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/big_allocator.h"
 #include "core/cell.h"
 
 namespace loomtide {
@@ -24,11 +25,13 @@ public:
         return {bytes_.data() + offsets_[index], static_cast<std::size_t>(offsets_[index + 1] - offsets_[index])};
     }
     std::size_t size() const noexcept { return offsets_.size() - 1; }
+    /// Bytes of all texts held.
+    std::size_t bytes() const noexcept { return bytes_.size(); }
     void reserve(std::size_t texts, std::size_t bytes);
 
 private:
-    std::vector<char> bytes_;
-    std::vector<std::uint64_t> offsets_{0};
+    std::vector<char, BigAllocator<char>> bytes_;
+    std::vector<std::uint64_t, BigAllocator<std::uint64_t>> offsets_{0};
 };
 
 /// One column's cells: a kind per cell and an eight-byte payload (integer, real bits, boolean,
@@ -61,8 +64,8 @@ private:
     /// Settles the column kind from the cells, as every built column's is settled.
     void settle_kind(ColumnKind kind_if_empty);
     ColumnKind kind_ = ColumnKind::real;
-    std::vector<CellKind> kinds_;
-    std::vector<std::uint64_t> payload_;
+    std::vector<CellKind, BigAllocator<CellKind>> kinds_;
+    std::vector<std::uint64_t, BigAllocator<std::uint64_t>> payload_;
     std::shared_ptr<const StringPool> pool_;
 };
 
@@ -91,6 +94,8 @@ public:
     void append_from(const Column& source, std::size_t row);
 
     std::size_t size() const noexcept { return column_->kinds_.size(); }
+    /// Room for `rows` cells in all, so a column of known length grows without copying itself.
+    void reserve(std::size_t rows);
     StringPool& pool() noexcept { return *pool_; }
     /// A cell appended so far.
     CellRef cell(std::size_t row) const noexcept;
