@@ -38,22 +38,6 @@ std::uint64_t mix(std::uint64_t x) noexcept {
     return x;
 }
 
-std::uint64_t hash_bytes(std::string_view bytes) noexcept {
-    // FNV-1a over 8-byte words, then mixed: fast and good enough for hash tables.
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ word) * 0x100000001b3ULL;
-        h ^= h >> 29;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    h = (h ^ tail) * 0x100000001b3ULL;
-    return mix(h);
-}
-
 int kind_rank(CellKind kind) noexcept {
     switch (kind) {
         case CellKind::integer:
@@ -446,6 +430,22 @@ bool cells_equal(const CellRef& a, const CellRef& b) noexcept {
         case CellKind::text: return a.as_text() == b.as_text();
         default: return false;
     }
+}
+
+std::uint64_t hash_bytes(std::string_view bytes) noexcept {
+    // FNV-1a over 8-byte words, then mixed: fast and good enough for hash tables.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        h = (h ^ word) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    h = (h ^ tail) * 0x100000001b3ULL;
+    return mix(h);
 }
 
 std::uint64_t cell_hash(const CellRef& cell) noexcept {

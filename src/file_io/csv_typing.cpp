@@ -6,6 +6,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include "core/cell_ops.h"
 #include "file_io/missing_markers.h"
 
 namespace loomtide {
@@ -13,6 +14,31 @@ namespace loomtide {
 namespace {
 
 bool is_digit(char ch) noexcept { return ch >= '0' && ch <= '9'; }
+
+// Whether a decimal written as digits, a point and digits is exactly the text form of the number
+// it reads as. The text form is the shortest decimal that reads back as the same number, in
+// positional notation from 0.0001 up to 10^16. A decimal of at most 15 significant digits is
+// that shortest one, since no two such decimals read as the same number; so the field is the
+// text form when it has at most 15 significant digits, no trailing zero beyond "X.0", and a
+// magnitude of at least 0.0001 (or is zero).
+bool is_shortest_decimal(std::string_view field, std::size_t int_begin, std::size_t int_digits,
+                         std::size_t frac_begin, std::size_t frac_digits, bool has_exponent) noexcept {
+    if (has_exponent || int_digits == 0 || frac_digits == 0) {
+        return false;
+    }
+    const std::string_view fraction = field.substr(frac_begin, frac_digits);
+    if (frac_digits > 1 && fraction.back() == '0') {
+        return false;
+    }
+    if (field[int_begin] != '0') {
+        return int_digits + frac_digits <= 15;
+    }
+    const std::size_t leading_zeros = fraction.find_first_not_of('0');
+    if (leading_zeros == std::string_view::npos) {
+        return true;  // 0.0 and -0.0
+    }
+    return leading_zeros <= 3 && frac_digits - leading_zeros <= 15;
+}
 
 }  // namespace
 
@@ -40,7 +66,7 @@ std::optional<std::int64_t> parse_csv_integer(std::string_view field) noexcept {
     return negative ? static_cast<std::int64_t>(~value + 1) : static_cast<std::int64_t>(value);
 }
 
-std::optional<double> parse_csv_real(std::string_view field) noexcept {
+std::optional<CsvReal> parse_csv_real(std::string_view field) noexcept {
     std::size_t pos = field.empty() || field[0] != '-' ? 0 : 1;
     const std::size_t int_begin = pos;
     while (pos < field.size() && is_digit(field[pos])) {
@@ -50,12 +76,14 @@ std::optional<double> parse_csv_real(std::string_view field) noexcept {
     if (int_digits > 1 && field[int_begin] == '0') {
         return std::nullopt;
     }
+    std::size_t frac_begin = pos;
     std::size_t frac_digits = 0;
-    bool has_point_or_exponent = false;
+    bool has_point = false;
+    bool has_exponent = false;
     if (pos < field.size() && field[pos] == '.') {
-        has_point_or_exponent = true;
+        has_point = true;
         ++pos;
-        const std::size_t frac_begin = pos;
+        frac_begin = pos;
         while (pos < field.size() && is_digit(field[pos])) {
             ++pos;
         }
@@ -65,7 +93,7 @@ std::optional<double> parse_csv_real(std::string_view field) noexcept {
         return std::nullopt;
     }
     if (pos < field.size() && (field[pos] == 'e' || field[pos] == 'E')) {
-        has_point_or_exponent = true;
+        has_exponent = true;
         ++pos;
         if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) {
             ++pos;
@@ -78,7 +106,7 @@ std::optional<double> parse_csv_real(std::string_view field) noexcept {
             return std::nullopt;
         }
     }
-    if (pos != field.size() || !has_point_or_exponent) {
+    if (pos != field.size() || !(has_point || has_exponent)) {
         return std::nullopt;  // whole numbers are integers or, beyond 64 bits, text
     }
     double value = 0.0;
@@ -86,7 +114,7 @@ std::optional<double> parse_csv_real(std::string_view field) noexcept {
     if (answer.ec != std::errc() && answer.ec != std::errc::result_out_of_range) {
         return std::nullopt;
     }
-    return value;
+    return CsvReal{value, is_shortest_decimal(field, int_begin, int_digits, frac_begin, frac_digits, has_exponent)};
 }
 
 std::optional<bool> parse_csv_boolean(std::string_view field) noexcept {
@@ -99,62 +127,66 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept {
     return std::nullopt;
 }
 
+CsvColumnTyper::CsvColumnTyper() : interner_(texts_.pool()) {}
+
 void CsvColumnTyper::reserve(std::size_t rows) {
-    const std::size_t seen = std::max<std::size_t>(size(), 1);
-    const std::size_t text_bytes = text_bytes_ / seen * rows + rows;
-    if (shape_ != Shape::text) {
-        typed_ = [&] {
-            ColumnBuilder bigger(rows);
-            for (std::size_t row = 0; row < typed_.size(); ++row) {
-                bigger.append(typed_.cell(row));
-            }
-            return bigger;
-        }();
-    }
-    if (shape_ != Shape::integer && shape_ != Shape::undecided) {
-        texts_ = [&] {
-            ColumnBuilder bigger(rows);
-            bigger.pool().reserve(rows, text_bytes);
-            for (std::size_t row = 0; row < texts_.size(); ++row) {
-                bigger.append(texts_.cell(row));
-            }
-            return bigger;
-        }();
+    expected_rows_ = rows;
+    if (shape_ == Shape::text) {
+        texts_.reserve(rows);
+    } else {
+        typed_.reserve(rows);
     }
 }
 
-void CsvColumnTyper::append_text(std::string_view field) {
-    texts_.append_text(field);
-    text_bytes_ += field.size();
+std::uint32_t CsvColumnTyper::pool_text(std::string_view field) {
+    if (!interning_) {
+        return texts_.pool().add(field);
+    }
+    const std::uint32_t index = interner_.add(field);
+    // Texts that hardly repeat (names, e-mail addresses) gain nothing from the table.
+    constexpr std::size_t DISTINCT_BEFORE_JUDGING = 4'096;
+    ++texts_pooled_;
+    if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > texts_pooled_) {
+        interning_ = false;
+        interner_.clear();
+    }
+    return index;
 }
 
-void CsvColumnTyper::catch_up_texts() {
-    char digits[24];
-    while (texts_.size() < typed_.size()) {
-        const CellRef cell = typed_.cell(texts_.size());
-        if (cell.kind() == CellKind::integer) {
-            const auto end = std::to_chars(digits, digits + sizeof digits, cell.as_integer()).ptr;
-            append_text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-        } else {
-            texts_.append_missing();  // reals and booleans kept their text all along
-        }
-    }
+void CsvColumnTyper::append_text(std::string_view field) { texts_.append_pooled_text(pool_text(field)); }
+
+void CsvColumnTyper::keep_written_form(std::string_view field) {
+    written_forms_.emplace_back(static_cast<std::uint32_t>(typed_.size() - 1), pool_text(field));
 }
 
 void CsvColumnTyper::become_text() {
-    catch_up_texts();
+    texts_.reserve(std::max(expected_rows_, typed_.size()));
+    std::string form;
+    std::size_t next_written = 0;
+    for (std::size_t row = 0; row < typed_.size(); ++row) {
+        if (next_written < written_forms_.size() && written_forms_[next_written].first == row) {
+            texts_.append_pooled_text(written_forms_[next_written++].second);
+            continue;
+        }
+        const CellRef cell = typed_.cell(row);
+        if (cell.is_missing()) {
+            texts_.append_missing();
+            continue;
+        }
+        form.clear();
+        append_text_form(form, cell);  // whole numbers, and reals and booleans written as their text form
+        append_text(form);
+    }
     shape_ = Shape::text;
     typed_ = ColumnBuilder();
+    written_forms_ = {};
 }
 
 void CsvColumnTyper::add_missing() {
     if (shape_ == Shape::text) {
         texts_.append_missing();
-        return;
-    }
-    typed_.append_missing();
-    if (shape_ == Shape::real || shape_ == Shape::boolean) {
-        texts_.append_missing();
+    } else {
+        typed_.append_missing();
     }
 }
 
@@ -173,18 +205,14 @@ void CsvColumnTyper::add(std::string_view field) {
                 return;
             }
             if (const auto real = parse_csv_real(field)) {
-                catch_up_texts();
                 shape_ = Shape::real;
-                typed_.append_real(*real);
-                append_text(field);
+                append_real(field, *real);
                 return;
             }
             if (shape_ == Shape::undecided) {
                 if (const auto boolean = parse_csv_boolean(field)) {
-                    catch_up_texts();
                     shape_ = Shape::boolean;
-                    typed_.append_boolean(*boolean);
-                    append_text(field);
+                    append_boolean(field, *boolean);
                     return;
                 }
             }
@@ -192,25 +220,36 @@ void CsvColumnTyper::add(std::string_view field) {
         case Shape::real:
             if (const auto integer = parse_csv_integer(field)) {
                 typed_.append_integer(*integer);
-                append_text(field);
                 return;
             }
             if (const auto real = parse_csv_real(field)) {
-                typed_.append_real(*real);
-                append_text(field);
+                append_real(field, *real);
                 return;
             }
             break;
         case Shape::boolean:
             if (const auto boolean = parse_csv_boolean(field)) {
-                typed_.append_boolean(*boolean);
-                append_text(field);
+                append_boolean(field, *boolean);
                 return;
             }
             break;
     }
     become_text();
     append_text(field);
+}
+
+void CsvColumnTyper::append_real(std::string_view field, const CsvReal& real) {
+    typed_.append_real(real.value);
+    if (!real.written_as_text_form) {
+        keep_written_form(field);
+    }
+}
+
+void CsvColumnTyper::append_boolean(std::string_view field, bool value) {
+    typed_.append_boolean(value);
+    if (field != (value ? "True" : "False")) {
+        keep_written_form(field);
+    }
 }
 
 ColumnPtr CsvColumnTyper::finish() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/table.h"
+#include "core/text_interner.h"
 
 namespace loomtide {
 
@@ -16,7 +17,13 @@ std::optional<std::int64_t> parse_csv_integer(std::string_view field) noexcept;
 
 /// A number with a decimal point or an exponent (same sign and leading-zero rule); no blanks,
 /// no words such as inf or nan.
-std::optional<double> parse_csv_real(std::string_view field) noexcept;
+struct CsvReal {
+    double value;
+    /// Whether the number's text form gives the field back exactly (28.4, 5.0, -0.25, but not
+    /// 5.10, 1e3 or .5), so the field need not be kept beside the number.
+    bool written_as_text_form;
+};
+std::optional<CsvReal> parse_csv_real(std::string_view field) noexcept;
 
 /// True, TRUE, true, False, FALSE or false.
 std::optional<bool> parse_csv_boolean(std::string_view field) noexcept;
@@ -26,13 +33,12 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept;
 /// text where every field stays text as written. Empty fields and missing markers are missing.
 class CsvColumnTyper {
 public:
-    CsvColumnTyper() = default;
+    CsvColumnTyper();
 
     void add(std::string_view field);
     void add_missing();
     std::size_t size() const noexcept { return shape_ == Shape::text ? texts_.size() : typed_.size(); }
-    /// Room for this many rows in all, and text in proportion to what came so far, so the
-    /// column grows without copying itself over and over.
+    /// Room for this many rows in all, so the column grows without copying itself over and over.
     void reserve(std::size_t rows);
 
     /// The finished column; a column without rows is a text column.
@@ -40,17 +46,24 @@ public:
 
 private:
     enum class Shape : std::uint8_t { undecided, integer, real, boolean, text };
+    std::uint32_t pool_text(std::string_view field);
     void append_text(std::string_view field);
-    void catch_up_texts();
+    void append_real(std::string_view field, const CsvReal& real);
+    void append_boolean(std::string_view field, bool value);
+    void keep_written_form(std::string_view field);
     void become_text();
 
     Shape shape_ = Shape::undecided;
-    // Cells as typed while every field fits the shape. Whole numbers are kept only as numbers
-    // (their text is exactly the digits again); reals and booleans also keep their text in
-    // `texts_`, in case a later field turns the column into text.
+    // Cells as typed while every field fits the shape. A typed cell whose text form differs from
+    // the field as written (5.10, TRUE) keeps that field in `written_forms_`, in case a later
+    // field turns the column into text, where every field must come back as written.
     ColumnBuilder typed_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> written_forms_;  // row, pool index
     ColumnBuilder texts_;
-    std::size_t text_bytes_ = 0;
+    TextInterner interner_;
+    bool interning_ = true;
+    std::size_t texts_pooled_ = 0;
+    std::size_t expected_rows_ = 0;
 };
 
 }  // namespace loomtide

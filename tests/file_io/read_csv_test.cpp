@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/cell_ops.h"
 #include "core/errors.h"
 #include "core/logging_setup.h"
+#include "file_io/csv_typing.h"
 #include "file_io/reading.h"
 #include "support/failure.h"
 #include "support/table_builder.h"
@@ -74,11 +76,75 @@ TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
         {"blanks around numbers are kept", " 12\n", ColumnKind::text, {"text: 12"}},
         {"zero point five", "0.5\n-0.25\n", ColumnKind::real, {"real:0.5", "real:-0.25"}},
         {"inf is a word", "inf\n", ColumnKind::text, {"text:inf"}},
+        {"numbers come back as written when a word follows",
+         "2.5\n5.10\n1e3\n0.00001\n-0.0\n12345678901234567.5\n7\nx\n", ColumnKind::text,
+         {"text:2.5", "text:5.10", "text:1e3", "text:0.00001", "text:-0.0", "text:12345678901234567.5", "text:7",
+          "text:x"}},
+        {"boolean words come back as written", "TRUE\nfalse\nTrue\n1\n", ColumnKind::text,
+         {"text:TRUE", "text:false", "text:True", "text:1"}},
     };
     for (const auto& c : cases) {
         const Table table = read("x\n" + c.fields);
         EXPECT_EQ(table.column(0)->kind(), c.kind) << c.label;
         EXPECT_EQ(cells(table, 0), c.expected) << c.label;
+    }
+}
+
+TEST_F(CsvReading, KeepsEveryTextWhetherItRepeatsOrNot) {
+    // Repeated values are stored once; a column that turns out to hardly repeat stops looking
+    // for repeats part-way. Either way every cell reads back as written.
+    std::string csv = "few,many\n";
+    std::vector<std::string> few;
+    std::vector<std::string> many;
+    for (int i = 0; i < 12'000; ++i) {
+        few.push_back("country " + std::to_string(i % 9));
+        many.push_back(i < 3'000 ? "repeat " + std::to_string(i % 3) : "id " + std::to_string(i));
+        csv += few.back() + "," + many.back() + "\n";
+    }
+    const Table table = read(csv);
+    EXPECT_EQ(loomtide::testing::column_texts(table, "few"), few);
+    EXPECT_EQ(loomtide::testing::column_texts(table, "many"), many);
+    EXPECT_EQ(table.column(0)->pool()->size(), 9u);
+}
+
+TEST(CsvRealReading, ClaimsTheTextFormOnlyWhenItGivesTheFieldBack) {
+    const struct {
+        const char* field;
+        bool text_form;
+    } cases[] = {
+        {"28.4", true},   {"5.0", true},   {"-0.25", true}, {"0.0001", true},    {"-0.0", true},
+        {"5.10", false},  {"5.", false},   {".5", false},   {"1e3", false},      {"0.00001", false},
+        {"00.5", false},  {"123456789012345.6", false},     {"12345678901234.5", true},
+    };
+    for (const auto& c : cases) {
+        const auto real = parse_csv_real(c.field);
+        if (std::string_view(c.field) == "00.5") {
+            EXPECT_FALSE(real.has_value());
+            continue;
+        }
+        ASSERT_TRUE(real.has_value()) << c.field;
+        EXPECT_EQ(real->written_as_text_form, c.text_form) << c.field;
+    }
+    // Whatever the digits, a claim is never wrong.
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 200'000; ++i) {
+        std::string field = random() % 4 == 0 ? "-" : "";
+        const auto int_digits = static_cast<int>(random() % 18);
+        for (int d = 0; d < int_digits; ++d) {
+            field += static_cast<char>('0' + (d == 0 && int_digits > 1 ? 1 + random() % 9 : random() % 10));
+        }
+        field += int_digits == 0 ? "0." : ".";
+        const auto zeros = static_cast<int>(random() % 6);
+        field += std::string(static_cast<std::size_t>(zeros), '0');
+        const auto frac_digits = static_cast<int>(1 + random() % 17);
+        for (int d = 0; d < frac_digits; ++d) {
+            field += static_cast<char>('0' + random() % 10);
+        }
+        const auto real = parse_csv_real(field);
+        ASSERT_TRUE(real.has_value()) << field;
+        if (real->written_as_text_form) {
+            ASSERT_EQ(format_real(real->value), field);
+        }
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/table.h"
+
+namespace loomtide {
+
+/// Adds texts to a pool once each: an equal text added again gets the index it got the first
+/// time, so a column of a few distinct values (countries, dates, products) holds each value
+/// once however many rows repeat it. One hash probe per text, never a search of the pool.
+/// The pool must outlive the interner and receive texts only through it.
+class TextInterner {
+public:
+    explicit TextInterner(StringPool& pool) noexcept : pool_(&pool) {}
+
+    /// The pool index of a text equal to `text`, added to the pool when new.
+    std::uint32_t add(std::string_view text);
+    /// Distinct texts added so far.
+    std::size_t distinct() const noexcept { return distinct_; }
+    /// Forgets the table, keeping the pool: a text added after this is stored anew even if the
+    /// pool already holds it. Frees the memory of a column whose texts hardly repeat.
+    void clear() noexcept;
+
+private:
+    void grow();
+
+    StringPool* pool_;
+    // Open addressing; a slot holds the upper half of the text's hash and its index + 1
+    // (0 is an empty slot), so most mismatches are settled without reading the pool.
+    std::vector<std::uint64_t> slots_;
+    std::size_t distinct_ = 0;
+};
+
+}  // namespace loomtide
