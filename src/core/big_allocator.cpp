@@ -42,7 +42,10 @@ void* allocate_big_bytes(std::size_t bytes) {
         munmap(reinterpret_cast<void*>(tail), end - tail);
     }
     auto* block = reinterpret_cast<void*>(aligned);
-    madvise(block, size, MADV_HUGEPAGE);  // only advice: without huge pages the block still works
+    // Only whole huge pages that the block's owner asked for: a huge page half used at the end
+    // would hold up to 2 MiB of memory for nothing in every column of a wide table. Advice only:
+    // without huge pages the block works the same.
+    madvise(block, bytes / BIG_BLOCK_BYTES * BIG_BLOCK_BYTES, MADV_HUGEPAGE);
     return block;
 }
 

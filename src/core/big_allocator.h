@@ -8,9 +8,10 @@ namespace loomtide {
 /// Blocks of this many bytes and more are mapped on their own.
 inline constexpr std::size_t BIG_BLOCK_BYTES = std::size_t{2} << 20;
 
-/// Memory for `bytes` bytes. A big block is mapped apart, aligned to 2 MiB and marked for
-/// transparent huge pages where the system offers them: filling a million-row column then
-/// costs one page fault per 2 MiB instead of one per 4 KiB. Smaller blocks come from the heap.
+/// Memory for `bytes` bytes. A big block is mapped apart, aligned to 2 MiB, and its whole 2 MiB
+/// stretches are marked for transparent huge pages where the system offers them: filling a
+/// million-row column then costs one page fault per 2 MiB instead of one per 4 KiB. Smaller
+/// blocks come from the heap.
 /// Throws std::bad_alloc when no memory is left.
 void* allocate_big_bytes(std::size_t bytes);
 /// Gives back a block of `allocate_big_bytes` with the same size.
