@@ -7,9 +7,11 @@
 
 #include "core/cell_ops.h"
 #include "core/limits.h"
+#include "file_io/entry_prefetcher.h"
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
 #include "file_io/read_failure.h"
+#include "file_io/xlsx_sheet_scanner.h"
 #include "file_io/xml_entry_parser.h"
 
 namespace loomtide {
@@ -18,11 +20,11 @@ namespace {
 
 enum class CellType : std::uint8_t { number, shared, inline_text, formula_text, boolean, error, date_text };
 
-CellType cell_type(const char* t) noexcept {
+CellType cell_type(std::optional<std::string_view> t) noexcept {
     if (!t) {
         return CellType::number;
     }
-    const std::string_view type(t);
+    const std::string_view type = *t;
     if (type == "s") return CellType::shared;
     if (type == "str") return CellType::formula_text;
     if (type == "inlineStr") return CellType::inline_text;
@@ -38,6 +40,16 @@ std::uint64_t parse_unsigned(std::string_view text) noexcept {
     return answer.ec == std::errc() ? value : UINT64_MAX;
 }
 
+// Whether an _xHHHH_ escape may stand in the text; most texts are short, so a plain loop.
+bool may_hold_escape(std::string_view text) noexcept {
+    for (std::size_t i = 0; i + 6 < text.size(); ++i) {
+        if (text[i] == '_' && text[i + 1] == 'x') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A cell's value as the sheet reader hands it to a column: a view, and for a shared string the
 // pool index that lets the column share the text instead of copying it.
 struct CellValue {
@@ -46,74 +58,37 @@ struct CellValue {
     std::string owned;  // time-of-day text
 };
 
-class SheetHandler : public XmlHandler {
+class SheetHandler : public SheetSink {
 public:
-    explicit SheetHandler(const SheetContext& context) : context_(context) {}
-
-    void start(std::string_view name, const char** attributes) override {
-        if (name == "c") {
-            start_cell(attributes);
-        } else if (name == "v") {
-            in_value_ = true;
-            value_.clear();
-        } else if (name == "row") {
-            const char* r = find_attribute(attributes, "r");
-            row_ = r ? parse_unsigned(r) : row_ + 1;
-            column_ = SIZE_MAX;  // the first cell without `r` is column A
-        } else if (name == "is") {
-            in_inline_ = true;
-            value_.clear();
-            has_value_ = true;
-        } else if (name == "t" && in_inline_ && phonetic_depth_ == 0) {
-            in_value_ = true;
-        } else if (name == "rPh") {
-            ++phonetic_depth_;
+    SheetHandler(const SheetContext& context, std::uint64_t part_bytes)
+        : context_(context), part_bytes_(part_bytes), cell_budget_(part_bytes / MIN_CELL_BYTES) {
+        for (std::size_t i = 0; i < context_.strings.pool->size(); ++i) {
+            shared_bytes_ += context_.strings.pool->get(static_cast<std::uint32_t>(i)).size();
         }
     }
 
-    void end(std::string_view name) override {
-        if (name == "v") {
-            in_value_ = false;
-            has_value_ = true;
-        } else if (name == "c") {
-            if (has_value_) {
-                emit();
-            }
-        } else if (name == "t") {
-            in_value_ = false;
-        } else if (name == "is") {
-            in_inline_ = false;
-        } else if (name == "rPh") {
-            --phonetic_depth_;
-        } else if (name == "sheetData") {
-            stop();  // merged cells, filters and the rest do not hold values
+    // The producer's own count of rows, trusted only so far as the part's size allows.
+    void dimension(std::string_view ref) override {
+        const std::size_t colon = ref.rfind(':');
+        std::string_view last = colon == std::string_view::npos ? ref : ref.substr(colon + 1);
+        while (!last.empty() && !(last.front() >= '0' && last.front() <= '9')) {
+            last.remove_prefix(1);
         }
+        expected_rows_ = std::min<std::uint64_t>(parse_unsigned(last), MAX_ROWS + 2);
     }
 
-    void text(std::string_view chunk) override {
-        if (in_value_) {
-            value_ += chunk;
-        }
+    void row(std::optional<std::string_view> r) override {
+        row_ = r ? parse_unsigned(*r) : row_ + 1;
+        column_ = SIZE_MAX;  // the first cell without `r` is column A
     }
 
-    Table finish();
-
-private:
-    void start_cell(const char** attributes) {
-        const char* r = nullptr;
-        const char* t = nullptr;
-        const char* s = nullptr;
-        for (const char** a = attributes; *a; a += 2) {
-            const std::string_view key = local_name(a[0]);
-            if (key == "r") r = a[1];
-            else if (key == "t") t = a[1];
-            else if (key == "s") s = a[1];
-        }
+    void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
+              std::optional<std::string_view> s) override {
         if (r) {
             std::size_t column = 0;
-            const char* p = r;
-            for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
-                column = column * 26 + static_cast<std::size_t>((*p & ~0x20) - 'A' + 1);
+            std::size_t i = 0;
+            for (; i < r->size() && (((*r)[i] >= 'A' && (*r)[i] <= 'Z') || ((*r)[i] >= 'a' && (*r)[i] <= 'z')); ++i) {
+                column = column * 26 + static_cast<std::size_t>(((*r)[i] & ~0x20) - 'A' + 1);
                 if (column > 1'000'000) {
                     throw ReadFailure("a cell reference out of range");
                 }
@@ -122,18 +97,24 @@ private:
                 throw ReadFailure("a cell reference without a column");
             }
             column_ = column - 1;
-            if (*p) {
-                row_ = parse_unsigned(p);
+            if (i < r->size()) {
+                row_ = parse_unsigned(r->substr(i));
             }
         } else {
             ++column_;
         }
         type_ = cell_type(t);
-        style_ = s ? parse_unsigned(s) : 0;
-        has_value_ = false;
-        value_.clear();
+        style_ = s ? parse_unsigned(*s) : 0;
     }
 
+    void value(std::string_view text) override {
+        value_ = text;
+        emit();
+    }
+
+    Table finish();
+
+private:
     NumberFormatKind format_kind() const noexcept {
         return style_ < context_.formats.size() ? context_.formats[style_] : NumberFormatKind::number;
     }
@@ -178,10 +159,20 @@ private:
         }
     }
 
+    // The value with its _xHHHH_ escapes replaced.
+    std::string_view unescaped_value() {
+        if (!may_hold_escape(value_)) {
+            return value_;
+        }
+        unescaped_.assign(value_);
+        decode_ooxml_escapes(unescaped_);
+        return unescaped_;
+    }
+
     void text_value(CellValue& out) {
-        decode_ooxml_escapes(value_);
-        if (!is_missing_marker(value_)) {
-            out.ref = CellRef::text(value_);
+        const std::string_view text = unescaped_value();
+        if (!is_missing_marker(text)) {
+            out.ref = CellRef::text(text);
         }
     }
 
@@ -202,8 +193,7 @@ private:
             case CellType::inline_text:
             case CellType::formula_text:
                 if (header) {
-                    decode_ooxml_escapes(value_);
-                    out.ref = CellRef::text(value_);
+                    out.ref = CellRef::text(unescaped_value());
                 } else {
                     text_value(out);
                 }
@@ -264,7 +254,7 @@ private:
         CellValue cell;
         value(cell, false);
         while (columns_.size() <= column_) {
-            columns_.emplace_back(context_.strings.pool, 0);
+            columns_.emplace_back(context_.strings.pool, reservation());
         }
         ColumnBuilder& builder = columns_[column_];
         if (builder.size() > data_row) {
@@ -276,9 +266,38 @@ private:
         if (cell.pooled >= 0) {
             builder.append_pooled_text(static_cast<std::uint32_t>(cell.pooled));
         } else {
+            if (cell.ref.kind() == CellKind::text) {
+                ++texts_added_;
+                text_bytes_ += cell.ref.as_text().size();
+            }
             builder.append(cell.ref);
         }
         data_rows_ = std::max<std::uint64_t>(data_rows_, data_row + 1);
+        if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
+            reserve_pool(data_row);
+        }
+    }
+
+    // Rows each column is built for at first: the producer's count, within a budget of cells
+    // that the part's size could hold, so a false count cannot claim memory.
+    std::size_t reservation() noexcept {
+        const std::uint64_t rows = std::min(expected_rows_, cell_budget_);
+        cell_budget_ -= rows;
+        return static_cast<std::size_t>(rows);
+    }
+
+    // Once the first rows show what the texts cost, the pool is sized for the expected rows
+    // rather than growing by copies; a wrong guess only means growing as before.
+    void reserve_pool(std::uint64_t rows_read) {
+        pool_reserved_ = true;
+        if (expected_rows_ <= rows_read || texts_added_ == 0) {
+            return;
+        }
+        const double scale = static_cast<double>(expected_rows_) / static_cast<double>(rows_read) * 1.1;
+        const auto texts = std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added_ * scale), cell_budget_);
+        const auto bytes = std::min<std::uint64_t>(static_cast<std::uint64_t>(text_bytes_ * scale), part_bytes_);
+        context_.strings.pool->reserve(static_cast<std::size_t>(context_.strings.pool->size() + texts),
+                                       static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
@@ -286,11 +305,18 @@ private:
     std::size_t column_ = SIZE_MAX;
     CellType type_ = CellType::number;
     std::uint64_t style_ = 0;
-    bool has_value_ = false;
-    bool in_value_ = false;
-    bool in_inline_ = false;
-    int phonetic_depth_ = 0;
-    std::string value_;
+    std::string_view value_;  // the value of the cell being emitted
+    std::string unescaped_;
+
+    static constexpr std::uint64_t MIN_CELL_BYTES = 15;  // <c><v>1</v></c>
+    static constexpr std::uint64_t POOL_SAMPLE_ROWS = 4096;
+    std::uint64_t part_bytes_ = 0;
+    std::uint64_t cell_budget_ = 0;
+    std::uint64_t expected_rows_ = 0;
+    std::uint64_t texts_added_ = 0;
+    std::uint64_t shared_bytes_ = 0;
+    std::uint64_t text_bytes_ = 0;
+    bool pool_reserved_ = false;
 
     std::uint64_t header_row_ = 0;
     std::vector<Cell> header_;
@@ -327,8 +353,9 @@ Table SheetHandler::finish() {
 }  // namespace
 
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
-    SheetHandler handler(context);
-    parse_xml_entry(archive, index, handler);
+    SheetHandler handler(context, archive.declared_size(index));
+    EntryPrefetcher entry(archive, index);
+    SheetScanner(entry, handler).run();
     return handler.finish();
 }
 

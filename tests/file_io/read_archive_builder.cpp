@@ -25,8 +25,9 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
     std::string directory;
     for (const auto& entry : entries) {
         const std::uint64_t size = entry.declared_size ? entry.declared_size : entry.data.size();
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
+        const auto crc = entry.crc ? *entry.crc
+                                   : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                                                      static_cast<uInt>(entry.data.size())));
         const std::uint64_t offset = body.size();
         const std::uint32_t method = entry.deflated ? 8 : 0;
         body += "PK\x03\x04";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ArchiveEntry {
     std::uint16_t flags = 0;           // bit 0: encrypted
     std::uint64_t declared_size = 0;   // uncompressed size written in the directory; 0: data's size
     bool deflated = false;             // marks the entry deflated (sizes as declared, data as given)
+    std::optional<std::uint32_t> crc = std::nullopt;  // the CRC written; data's own when not given
 };
 
 void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries);

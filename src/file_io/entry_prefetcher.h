@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "file_io/byte_source.h"
+#include "file_io/zip_entry_stream.h"
+
+namespace loomtide {
+
+/// One archive entry inflated ahead on a second thread, so that inflating and parsing overlap:
+/// a few fixed buffers pass between the threads, so memory stays bounded however large the
+/// entry. A failure while inflating reaches the reader as the same exception, in order after
+/// the bytes before it. The thread is stopped and joined when the reader is destroyed, also
+/// when reading stopped early or threw.
+class EntryPrefetcher : public ByteSource {
+public:
+    EntryPrefetcher(const ZipArchive& archive, std::uint64_t index, std::size_t buffer_bytes = 1 << 20,
+                    std::size_t buffer_count = 4);
+    ~EntryPrefetcher() override;
+    EntryPrefetcher(const EntryPrefetcher&) = delete;
+    EntryPrefetcher& operator=(const EntryPrefetcher&) = delete;
+
+    std::size_t read(char* out, std::size_t capacity) override;
+
+private:
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    void inflate() noexcept;
+
+    ZipEntryStream entry_;
+    std::size_t buffer_bytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> free_;    // empty blocks for the inflating thread
+    std::deque<Block> filled_;  // blocks waiting for the reader, in order
+    bool finished_ = false;     // the inflating thread delivered its last block
+    bool stopping_ = false;     // the reader is going away
+    std::exception_ptr failure_;
+    Block current_;  // the block the reader is taking bytes from
+    std::size_t taken_ = 0;
+    std::thread worker_;
+};
+
+}  // namespace loomtide

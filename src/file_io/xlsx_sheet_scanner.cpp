@@ -1,0 +1,704 @@
+#include "file_io/xlsx_sheet_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/text.h"
+#include "file_io/read_failure.h"
+
+namespace loomtide {
+
+namespace {
+
+constexpr std::size_t MAX_DEPTH = 10'000;
+constexpr std::ptrdiff_t MAX_ENTITY = 40;  // "&#x0010FFFF;" with room for leading zeros
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// Bytes that end a name: blanks, the tag and attribute punctuation, and the characters that no
+// name may hold (found there, the grammar check that follows refuses them).
+constexpr std::array<bool, 256> NAME_STOPS = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char ch : std::string_view(" \t\n\r/>=<\"'&")) {
+        stops[ch] = true;
+    }
+    return stops;
+}();
+
+bool is_blank(char ch) noexcept {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+}
+
+const char* skip_blanks(const char* p, const char* end) noexcept {
+    while (p < end && is_blank(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+const char* name_end(const char* p, const char* end) noexcept {
+    while (p < end && !NAME_STOPS[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
+
+// Names are short: a plain loop beats a library search here.
+std::string_view local_part(std::string_view qname) noexcept {
+    for (std::size_t i = 0; i < qname.size(); ++i) {
+        if (qname[i] == ':') {
+            return qname.substr(i + 1);
+        }
+    }
+    return qname;
+}
+
+// Up to the first eight bytes of a name in one word, for a quick test of equal names.
+std::uint64_t name_head(std::string_view name) noexcept {
+    std::uint64_t head = 0;
+    const std::size_t count = std::min<std::size_t>(name.size(), 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        head |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    return head;
+}
+
+bool same_name(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bytes that interrupt a run of value text: a tag, a reference, a line end to normalise.
+constexpr std::array<bool, 256> TEXT_STOPS = [] {
+    std::array<bool, 256> stops{};
+    stops['<'] = stops['&'] = stops['\r'] = true;
+    return stops;
+}();
+
+[[noreturn]] void malformed(const char* what) {
+    throw ReadFailure(what);
+}
+
+bool is_xml_char(char32_t cp) noexcept {
+    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+           (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+// Whether the bytes are well-formed UTF-8 made only of characters XML allows.
+bool is_xml_text(std::string_view text) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        // Eight plain printable ASCII bytes at a time: none with the top bit, none below 0x20.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+            constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+            const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
+            if (((word & HIGHS) | below_space) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                return false;
+            }
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) {
+            return false;
+        }
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || !is_xml_char(cp)) {
+            return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+int hex_digit(char ch) noexcept {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// Decodes the entity or character reference at `p` (an ampersand) into `out`. Returns the byte
+// after its semicolon, or null when no semicolon lies before `stop` (the reference may go on in
+// the next chunk). An unknown entity or a reference to a character XML forbids is refused.
+const char* decode_reference(const char* p, const char* stop, std::string& out) {
+    const std::ptrdiff_t span = std::min(stop - p, MAX_ENTITY);
+    const auto* semicolon = static_cast<const char*>(std::memchr(p + 1, ';', static_cast<std::size_t>(span - 1)));
+    if (!semicolon) {
+        if (span >= MAX_ENTITY) {
+            malformed("an entity without its end");
+        }
+        return nullptr;
+    }
+    const std::string_view name(p + 1, static_cast<std::size_t>(semicolon - p - 1));
+    if (name == "lt") {
+        out += '<';
+    } else if (name == "gt") {
+        out += '>';
+    } else if (name == "amp") {
+        out += '&';
+    } else if (name == "quot") {
+        out += '"';
+    } else if (name == "apos") {
+        out += '\'';
+    } else if (name.size() >= 2 && name[0] == '#') {
+        const bool hex = name[1] == 'x';
+        const std::string_view digits = name.substr(hex ? 2 : 1);
+        if (digits.empty()) {
+            malformed("an empty character reference");
+        }
+        char32_t cp = 0;
+        for (const char ch : digits) {
+            const int digit = hex ? hex_digit(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
+            if (digit < 0) {
+                malformed("a character reference that is not a number");
+            }
+            cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
+            if (cp > 0x10FFFF) {
+                malformed("a character reference beyond Unicode");
+            }
+        }
+        if (!is_xml_char(cp)) {
+            malformed("a character reference to a character XML does not allow");
+        }
+        append_utf8(out, cp);
+    } else {
+        malformed("an unknown entity");
+    }
+    return semicolon + 1;
+}
+
+// An attribute value as XML reads it: references resolved, each line end or blank one space.
+std::string_view normalised_attribute(std::string_view raw, std::string& scratch) {
+    if (raw.find_first_of("&\t\n\r") == std::string_view::npos) {
+        return raw;
+    }
+    scratch.clear();
+    const char* p = raw.data();
+    const char* const stop = p + raw.size();
+    while (p < stop) {
+        if (*p == '&') {
+            p = decode_reference(p, stop, scratch);
+            if (!p) {
+                malformed("an entity without its end");
+            }
+        } else if (*p == '\r') {
+            scratch += ' ';
+            p += (p + 1 < stop && p[1] == '\n') ? 2 : 1;
+        } else {
+            scratch += is_blank(*p) ? ' ' : *p;
+            ++p;
+        }
+    }
+    return scratch;
+}
+
+}  // namespace
+
+SheetScanner::Element SheetScanner::classify(std::string_view local) noexcept {
+    switch (local.size()) {
+        case 1:
+            return local[0] == 'c'   ? Element::c
+                   : local[0] == 'v' ? Element::v
+                   : local[0] == 't' ? Element::t
+                                     : Element::other;
+        case 2:
+            return local[0] == 'i' && local[1] == 's' ? Element::is : Element::other;
+        case 3:
+            if (local[0] == 'r' && local[1] == 'o' && local[2] == 'w')
+                return Element::row;
+            if (local[0] == 'r' && local[1] == 'P' && local[2] == 'h')
+                return Element::rPh;
+            return Element::other;
+        case 9:
+            if (local == "sheetData")
+                return Element::sheetData;
+            if (local == "dimension")
+                return Element::dimension;
+            return Element::other;
+        default:
+            return Element::other;
+    }
+}
+
+SheetScanner::SheetScanner(ByteSource& source, SheetSink& sink, SheetScanLimits limits)
+    : source_(source), sink_(sink), limits_(limits) {
+    limits_.chunk_bytes = std::max<std::size_t>(limits_.chunk_bytes, 1);
+    buffer_.resize(limits_.chunk_bytes);
+    pos_ = end_ = buffer_.data();
+}
+
+bool SheetScanner::fill() {
+    if (at_end_) {
+        return false;
+    }
+    own_value();  // the bytes it views are about to move
+    const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+    if (kept == buffer_.size()) {
+        // One tag, reference or value piece fills the buffer: grow it up to the limit.
+        const std::size_t most = std::max(limits_.max_token_bytes, limits_.chunk_bytes);
+        if (buffer_.size() >= most) {
+            malformed("a tag longer than the limit");
+        }
+        std::vector<char> larger(std::min(buffer_.size() * 2, most));
+        std::memcpy(larger.data(), pos_, kept);
+        buffer_.swap(larger);
+    } else if (kept > 0 && pos_ != buffer_.data()) {
+        std::memmove(buffer_.data(), pos_, kept);
+    }
+    char* const base = buffer_.data();
+    const std::size_t got = source_.read(base + kept, buffer_.size() - kept);
+    pos_ = base;
+    end_ = base + kept + got;
+    if (got == 0) {
+        at_end_ = true;
+        return false;
+    }
+    return true;
+}
+
+void SheetScanner::need_more() {
+    if (!fill()) {
+        malformed("the sheet ends inside a tag or value");
+    }
+}
+
+void SheetScanner::run() {
+    while (!started_) {
+        // A byte order mark may open the part; it needs its three bytes in view.
+        if (end_ - pos_ >= 3 || !fill()) {
+            if (std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)).starts_with(BYTE_ORDER_MARK)) {
+                pos_ += BYTE_ORDER_MARK.size();
+            }
+            started_ = true;
+        }
+    }
+    while (!done_) {
+        if (pos_ == end_) {
+            if (!fill()) {
+                break;
+            }
+            continue;
+        }
+        if (*pos_ != '<') {
+            text();
+            continue;
+        }
+        if (end_ - pos_ < 2) {
+            need_more();
+            continue;
+        }
+        const char* after = tag(pos_);
+        if (!after) {
+            need_more();
+            continue;
+        }
+        pos_ = after;
+    }
+    if (done_) {
+        return;  // merged cells, filters and the rest do not hold values
+    }
+    if (!open_.empty()) {
+        malformed("the sheet ends inside an element");
+    }
+    if (!seen_root_) {
+        malformed("the sheet holds no element");
+    }
+}
+
+const char* SheetScanner::tag(const char* p) {
+    switch (p[1]) {
+        case '/':
+            return end_tag(p);
+        case '!':
+        case '?':
+            return markup(p);
+        default:
+            return start_tag(p);
+    }
+}
+
+const char* SheetScanner::start_tag(const char* p) {
+    const char* const end = end_;
+    const char* q = name_end(p + 1, end);
+    if (q == end) {
+        return nullptr;
+    }
+    const std::string_view qname(p + 1, static_cast<std::size_t>(q - p - 1));
+    if (qname.empty()) {
+        malformed("a tag without a name");
+    }
+    const Element element = classify(local_part(qname));
+    const bool wanted =
+        in_sheet_data_ ? (element == Element::c || element == Element::row) : element == Element::dimension;
+    std::optional<std::string_view> attributes[4];  // r, t, s, ref
+    bool self_closing = false;
+    while (true) {
+        const char* const blank_start = q;
+        q = skip_blanks(q, end);
+        if (q == end) {
+            return nullptr;
+        }
+        if (*q == '>') {
+            ++q;
+            break;
+        }
+        if (*q == '/') {
+            if (q + 1 == end) {
+                return nullptr;
+            }
+            if (q[1] != '>') {
+                malformed("a stray slash in a tag");
+            }
+            q += 2;
+            self_closing = true;
+            break;
+        }
+        if (q == blank_start) {
+            malformed("an attribute not set apart by a blank");
+        }
+        const char* const key_start = q;
+        q = name_end(q, end);
+        if (q == end) {
+            return nullptr;
+        }
+        const std::string_view key(key_start, static_cast<std::size_t>(q - key_start));
+        if (key.empty()) {
+            malformed("an attribute without a name");
+        }
+        q = skip_blanks(q, end);
+        if (q == end) {
+            return nullptr;
+        }
+        if (*q != '=') {
+            malformed("an attribute without a value");
+        }
+        q = skip_blanks(q + 1, end);
+        if (q == end) {
+            return nullptr;
+        }
+        const char quote = *q;
+        if (quote != '"' && quote != '\'') {
+            malformed("an attribute value without quotes");
+        }
+        const char* const value_start = ++q;
+        while (q < end && *q != quote) {
+            if (*q == '<') {
+                malformed("a '<' in an attribute value");
+            }
+            ++q;
+        }
+        if (q == end) {
+            return nullptr;
+        }
+        const std::string_view raw(value_start, static_cast<std::size_t>(q - value_start));
+        ++q;
+        if (wanted) {
+            const std::string_view name = local_part(key);
+            int slot = -1;
+            if (name.size() == 1) {
+                slot = name[0] == 'r' ? 0 : name[0] == 't' ? 1 : name[0] == 's' ? 2 : -1;
+            } else if (name == "ref") {
+                slot = 3;
+            }
+            if (slot >= 0) {
+                attributes[slot] = normalised_attribute(raw, attribute_scratch_[slot]);
+            }
+        }
+    }
+    if (!open_.empty() || !seen_root_) {
+        seen_root_ = true;
+    } else {
+        malformed("a second root element");
+    }
+    if (!self_closing) {
+        if (open_.size() >= MAX_DEPTH) {
+            malformed("elements nested too deeply");
+        }
+        // Names longer than a word are kept whole for the end tag's check.
+        open_.push_back(OpenElement{name_head(qname), static_cast<std::uint32_t>(qname.size()),
+                                    static_cast<std::uint32_t>(long_names_.size()), element});
+        if (qname.size() > 8) {
+            long_names_.append(qname);
+        }
+    }
+    if (in_sheet_data_) {
+        switch (element) {
+            case Element::c:
+                sink_.cell(attributes[0], attributes[1], attributes[2]);
+                has_value_ = false;
+                clear_value();
+                break;
+            case Element::v:
+                in_value_ = true;
+                clear_value();
+                break;
+            case Element::row:
+                sink_.row(attributes[0]);
+                break;
+            case Element::is:
+                in_inline_ = true;
+                clear_value();
+                has_value_ = true;
+                break;
+            case Element::t:
+                in_value_ = in_value_ || (in_inline_ && phonetic_depth_ == 0);
+                break;
+            case Element::rPh:
+                ++phonetic_depth_;
+                break;
+            default:
+                break;
+        }
+    } else if (element == Element::sheetData) {
+        in_sheet_data_ = true;
+    } else if (element == Element::dimension && attributes[3]) {
+        sink_.dimension(*attributes[3]);
+    }
+    if (self_closing) {
+        close_element(element);
+    }
+    return q;
+}
+
+const char* SheetScanner::end_tag(const char* p) {
+    const char* const end = end_;
+    const char* q = name_end(p + 2, end);
+    if (q == end) {
+        return nullptr;
+    }
+    const std::string_view qname(p + 2, static_cast<std::size_t>(q - p - 2));
+    q = skip_blanks(q, end);
+    if (q == end) {
+        return nullptr;
+    }
+    if (*q != '>' || qname.empty()) {
+        malformed("a malformed end tag");
+    }
+    if (open_.empty()) {
+        malformed("an end tag that closes no open element");
+    }
+    const OpenElement open = open_.back();
+    if (open.size != qname.size() || open.head != name_head(qname) ||
+        (open.size > 8 && !same_name(std::string_view(long_names_).substr(open.long_offset), qname))) {
+        malformed("an end tag that closes no open element");
+    }
+    if (open.size > 8) {
+        long_names_.resize(open.long_offset);
+    }
+    open_.pop_back();
+    close_element(open.element);
+    return q + 1;
+}
+
+void SheetScanner::close_element(Element element) {
+    if (!in_sheet_data_) {
+        return;
+    }
+    switch (element) {
+        case Element::c:
+            if (has_value_) {
+                finish_value();
+            }
+            break;
+        case Element::v:
+            in_value_ = false;
+            has_value_ = true;
+            break;
+        case Element::t:
+            in_value_ = false;
+            break;
+        case Element::is:
+            in_inline_ = false;
+            break;
+        case Element::rPh:
+            --phonetic_depth_;
+            break;
+        case Element::sheetData:
+            done_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void SheetScanner::finish_value() {
+    const std::string_view value = view_start_ ? std::string_view(view_start_, view_size_) : std::string_view(value_);
+    if (!is_xml_text(value)) {
+        malformed("a value that is not valid UTF-8 XML text");
+    }
+    sink_.value(value);
+}
+
+const char* SheetScanner::markup(const char* p) {
+    const std::string_view view(p, static_cast<std::size_t>(end_ - p));
+    if (p[1] == '?') {
+        pos_ = p + 2;  // the XML declaration or a processing instruction
+        skip_until("?>", false);
+        return pos_;
+    }
+    if (view.starts_with("<!--")) {
+        pos_ = p + 4;
+        skip_until("-->", false);
+        return pos_;
+    }
+    if (view.size() < 9) {
+        return nullptr;
+    }
+    if (view.starts_with("<![CDATA[")) {
+        pos_ = p + 9;
+        skip_until("]]>", in_value_);
+        return pos_;
+    }
+    if (view.starts_with("<!DOCTYPE")) {
+        malformed("a document type declaration");
+    }
+    malformed("unknown markup");
+}
+
+void SheetScanner::skip_until(std::string_view terminator, bool capture) {
+    while (true) {
+        const std::string_view view(pos_, static_cast<std::size_t>(end_ - pos_));
+        const std::size_t found = view.find(terminator);
+        if (found != std::string_view::npos) {
+            if (capture) {
+                append_normalised(pos_, pos_ + found);
+            }
+            pos_ += found + terminator.size();
+            return;
+        }
+        // Keep what may be the start of a terminator, and a line end that may be half of one.
+        std::size_t consumed = view.size() - std::min(view.size(), terminator.size() - 1);
+        if (capture && consumed > 0 && pos_[consumed - 1] == '\r') {
+            --consumed;
+        }
+        if (capture) {
+            append_normalised(pos_, pos_ + consumed);
+        }
+        pos_ += consumed;
+        need_more();
+    }
+}
+
+void SheetScanner::append_value(const char* p, std::size_t length) {
+    if (length == 0) {
+        return;
+    }
+    if (!view_start_ && value_.empty() && length <= limits_.max_token_bytes) {
+        // Most values are one run of text: it is read where it lies in the buffer.
+        view_start_ = p;
+        view_size_ = length;
+        return;
+    }
+    own_value();
+    if (value_.size() + length > limits_.max_token_bytes) {
+        malformed("a value longer than the limit");
+    }
+    value_.append(p, length);
+}
+
+void SheetScanner::own_value() {
+    if (view_start_) {
+        value_.assign(view_start_, view_size_);
+        view_start_ = nullptr;
+    }
+}
+
+void SheetScanner::clear_value() noexcept {
+    value_.clear();
+    view_start_ = nullptr;
+}
+
+void SheetScanner::append_normalised(const char* p, const char* stop) {
+    while (p < stop) {
+        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+        const char* const run_end = cr ? cr : stop;
+        append_value(p, static_cast<std::size_t>(run_end - p));
+        if (!cr) {
+            return;
+        }
+        append_value("\n", 1);
+        p = cr + ((cr + 1 < stop && cr[1] == '\n') ? 2 : 1);
+    }
+}
+
+void SheetScanner::text() {
+    if (!in_value_) {
+        const auto* lt = static_cast<const char*>(std::memchr(pos_, '<', static_cast<std::size_t>(end_ - pos_)));
+        pos_ = lt ? lt : end_;
+        return;
+    }
+    const char* p = pos_;
+    const char* const end = end_;
+    while (true) {
+        const char* const run = p;
+        while (p < end && !TEXT_STOPS[static_cast<unsigned char>(*p)]) {
+            ++p;
+        }
+        append_value(run, static_cast<std::size_t>(p - run));
+        if (p == end || *p == '<') {
+            pos_ = p;
+            return;
+        }
+        if (*p == '\r') {
+            if (p + 1 == end) {
+                break;  // the next chunk tells a lone line end from a pair
+            }
+            append_value("\n", 1);
+            p += p[1] == '\n' ? 2 : 1;
+            continue;
+        }
+        own_value();
+        const std::size_t before = value_.size();
+        const char* const after = decode_reference(p, end, value_);
+        if (!after) {
+            break;  // the reference goes on in the next chunk
+        }
+        if (value_.size() > limits_.max_token_bytes) {
+            value_.resize(before);
+            malformed("a value longer than the limit");
+        }
+        p = after;
+    }
+    pos_ = p;
+    need_more();
+}
+
+}  // namespace loomtide

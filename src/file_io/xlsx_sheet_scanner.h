@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_io/byte_source.h"
+
+namespace loomtide {
+
+/// Receives what a worksheet's sheetData holds. Attribute views are valid during the call only.
+class SheetSink {
+public:
+    virtual ~SheetSink() = default;
+    /// The range the producer says the sheet uses ("A1:J20"), met before sheetData: a hint only.
+    virtual void dimension(std::string_view ref) { (void)ref; }
+    /// A row starts; `r` is its reference attribute when present.
+    virtual void row(std::optional<std::string_view> r) = 0;
+    /// A cell starts, with its reference, type and style attributes when present.
+    virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
+                      std::optional<std::string_view> s) = 0;
+    /// The cell that started last ends holding a value (its `v`, or its inline string's text
+    /// runs): entities resolved, line ends normalised, checked to be XML text.
+    virtual void value(std::string_view text) = 0;
+};
+
+/// Sizes that bound the scanner's memory.
+struct SheetScanLimits {
+    std::size_t chunk_bytes = 1 << 20;        // bytes asked of the source at a time
+    std::size_t max_token_bytes = 32u << 20;  // the longest value, and tag (or one chunk if longer)
+};
+
+/// A streaming scanner for worksheet XML only, in place of a general XML parser: it reads the
+/// part chunk by chunk into a bounded buffer and reports the rows and cells of sheetData, with
+/// elements and attributes known by their local names. Comments, processing instructions and
+/// CDATA sections are understood; a DOCTYPE is refused. Everything after sheetData is left
+/// unread. Malformed XML (an unclosed or mismatched tag, an unknown entity, a character that
+/// XML does not allow in a value, a tag or value beyond the limit) throws ReadFailure.
+class SheetScanner {
+public:
+    SheetScanner(ByteSource& source, SheetSink& sink, SheetScanLimits limits = {});
+    void run();
+
+private:
+    bool fill();
+    void need_more();
+    const char* tag(const char* p);
+    const char* start_tag(const char* p);
+    const char* end_tag(const char* p);
+    const char* markup(const char* p);
+    // The elements the scanner acts on, known by local name.
+    enum class Element : std::uint8_t { other, row, c, v, is, t, rPh, sheetData, dimension };
+    static Element classify(std::string_view local) noexcept;
+    void close_element(Element element);
+    void skip_until(std::string_view terminator, bool capture);
+    void text();
+    void append_value(const char* p, std::size_t length);
+    void own_value();
+    void clear_value() noexcept;
+    void append_normalised(const char* p, const char* stop);
+    void finish_value();
+
+    ByteSource& source_;
+    SheetSink& sink_;
+    SheetScanLimits limits_;
+    std::vector<char> buffer_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    bool at_end_ = false;
+    bool started_ = false;  // past the byte order mark
+
+    struct OpenElement {
+        std::uint64_t head;         // the first bytes of its qualified name
+        std::uint32_t size;         // the name's length
+        std::uint32_t long_offset;  // where a longer name lies in long_names_
+        Element element;
+    };
+    std::vector<OpenElement> open_;
+    std::string long_names_;  // the qualified names longer than a word, back to back
+    bool seen_root_ = false;
+    bool in_sheet_data_ = false;
+    bool done_ = false;
+
+    bool has_value_ = false;
+    bool in_value_ = false;
+    bool in_inline_ = false;
+    int phonetic_depth_ = 0;
+    std::string value_;                 // the value read so far, unless it is still a view
+    const char* view_start_ = nullptr;  // the value as one run of bytes in the buffer
+    std::size_t view_size_ = 0;
+    std::string attribute_scratch_[4];
+};
+
+}  // namespace loomtide
