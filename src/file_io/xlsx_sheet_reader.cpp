@@ -7,6 +7,7 @@
 
 #include "core/cell_ops.h"
 #include "core/limits.h"
+#include "core/text_interner.h"
 #include "file_io/entry_prefetcher.h"
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
@@ -61,11 +62,11 @@ struct CellValue {
 class SheetHandler : public SheetSink {
 public:
     SheetHandler(const SheetContext& context, std::uint64_t part_bytes)
-        : context_(context), part_bytes_(part_bytes), cell_budget_(part_bytes / MIN_CELL_BYTES) {
-        for (std::size_t i = 0; i < context_.strings.pool->size(); ++i) {
-            shared_bytes_ += context_.strings.pool->get(static_cast<std::uint32_t>(i)).size();
-        }
-    }
+        : context_(context),
+          part_bytes_(part_bytes),
+          cell_budget_(part_bytes / MIN_CELL_BYTES),
+          shared_texts_(context.strings.pool->size()),
+          shared_bytes_(context.strings.pool->bytes()) {}
 
     // The producer's own count of rows, trusted only so far as the part's size allows.
     void dimension(std::string_view ref) override {
@@ -255,6 +256,7 @@ private:
         value(cell, false);
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
+            texts_.push_back(ColumnTexts{TextInterner(*context_.strings.pool)});
         }
         ColumnBuilder& builder = columns_[column_];
         if (builder.size() > data_row) {
@@ -265,17 +267,36 @@ private:
         }
         if (cell.pooled >= 0) {
             builder.append_pooled_text(static_cast<std::uint32_t>(cell.pooled));
+        } else if (cell.ref.kind() == CellKind::text) {
+            builder.append_pooled_text(pool_text(texts_[column_], cell.ref.as_text()));
         } else {
-            if (cell.ref.kind() == CellKind::text) {
-                ++texts_added_;
-                text_bytes_ += cell.ref.as_text().size();
-            }
             builder.append(cell.ref);
         }
         data_rows_ = std::max<std::uint64_t>(data_rows_, data_row + 1);
         if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
             reserve_pool(data_row);
         }
+    }
+
+    // Inline texts repeat as much as shared ones (countries, products): each column stores a
+    // repeated text once, until its texts prove to hardly repeat (names, e-mail addresses).
+    struct ColumnTexts {
+        TextInterner interner;
+        std::size_t pooled = 0;
+        bool interning = true;
+    };
+    std::uint32_t pool_text(ColumnTexts& texts, std::string_view text) {
+        if (!texts.interning) {
+            return context_.strings.pool->add(text);
+        }
+        const std::uint32_t index = texts.interner.add(text);
+        constexpr std::size_t DISTINCT_BEFORE_JUDGING = 4'096;
+        ++texts.pooled;
+        if (texts.interner.distinct() > DISTINCT_BEFORE_JUDGING && texts.interner.distinct() * 2 > texts.pooled) {
+            texts.interning = false;
+            texts.interner.clear();
+        }
+        return index;
     }
 
     // Rows each column is built for at first: the producer's count, within a budget of cells
@@ -290,14 +311,16 @@ private:
     // rather than growing by copies; a wrong guess only means growing as before.
     void reserve_pool(std::uint64_t rows_read) {
         pool_reserved_ = true;
-        if (expected_rows_ <= rows_read || texts_added_ == 0) {
+        StringPool& pool = *context_.strings.pool;
+        const std::size_t texts_added = pool.size() - shared_texts_;
+        if (expected_rows_ <= rows_read || texts_added == 0) {
             return;
         }
         const double scale = static_cast<double>(expected_rows_) / static_cast<double>(rows_read) * 1.1;
-        const auto texts = std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added_ * scale), cell_budget_);
-        const auto bytes = std::min<std::uint64_t>(static_cast<std::uint64_t>(text_bytes_ * scale), part_bytes_);
-        context_.strings.pool->reserve(static_cast<std::size_t>(context_.strings.pool->size() + texts),
-                                       static_cast<std::size_t>(shared_bytes_ + bytes));
+        const auto texts = std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cell_budget_);
+        const auto bytes = std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), part_bytes_);
+        pool.reserve(static_cast<std::size_t>(shared_texts_ + texts), static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
@@ -313,14 +336,14 @@ private:
     std::uint64_t part_bytes_ = 0;
     std::uint64_t cell_budget_ = 0;
     std::uint64_t expected_rows_ = 0;
-    std::uint64_t texts_added_ = 0;
-    std::uint64_t shared_bytes_ = 0;
-    std::uint64_t text_bytes_ = 0;
+    std::size_t shared_texts_ = 0;  // the pool's texts and bytes before the sheet's own
+    std::size_t shared_bytes_ = 0;
     bool pool_reserved_ = false;
 
     std::uint64_t header_row_ = 0;
     std::vector<Cell> header_;
     std::vector<ColumnBuilder> columns_;
+    std::vector<ColumnTexts> texts_;  // by column, as columns_
     std::uint64_t data_rows_ = 0;
     bool too_many_columns_ = false;
 };

@@ -75,6 +75,16 @@ bool same_name(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
+// Bytes that interrupt an attribute value: its end, a '<' it may not hold, and what XML
+// resolves in it (references, blanks other than spaces).
+constexpr std::array<bool, 256> ATTRIBUTE_STOPS = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char ch : std::string_view("\"'<&\t\n\r")) {
+        stops[ch] = true;
+    }
+    return stops;
+}();
+
 // Bytes that interrupt a run of value text: a tag, a reference, a line end to normalise.
 constexpr std::array<bool, 256> TEXT_STOPS = [] {
     std::array<bool, 256> stops{};
@@ -207,9 +217,6 @@ const char* decode_reference(const char* p, const char* stop, std::string& out) 
 
 // An attribute value as XML reads it: references resolved, each line end or blank one space.
 std::string_view normalised_attribute(std::string_view raw, std::string& scratch) {
-    if (raw.find_first_of("&\t\n\r") == std::string_view::npos) {
-        return raw;
-    }
     scratch.clear();
     const char* p = raw.data();
     const char* const stop = p + raw.size();
@@ -419,14 +426,22 @@ const char* SheetScanner::start_tag(const char* p) {
             malformed("an attribute value without quotes");
         }
         const char* const value_start = ++q;
-        while (q < end && *q != quote) {
+        bool plain = true;  // no reference or line end to resolve
+        while (true) {
+            while (q < end && !ATTRIBUTE_STOPS[static_cast<unsigned char>(*q)]) {
+                ++q;
+            }
+            if (q == end) {
+                return nullptr;
+            }
+            if (*q == quote) {
+                break;
+            }
             if (*q == '<') {
                 malformed("a '<' in an attribute value");
             }
+            plain = plain && (*q == '"' || *q == '\'');
             ++q;
-        }
-        if (q == end) {
-            return nullptr;
         }
         const std::string_view raw(value_start, static_cast<std::size_t>(q - value_start));
         ++q;
@@ -439,7 +454,7 @@ const char* SheetScanner::start_tag(const char* p) {
                 slot = 3;
             }
             if (slot >= 0) {
-                attributes[slot] = normalised_attribute(raw, attribute_scratch_[slot]);
+                attributes[slot] = plain ? raw : normalised_attribute(raw, attribute_scratch_[slot]);
             }
         }
     }

@@ -331,5 +331,26 @@ TEST(SheetReading, GivesTheSameTableWhateverTheSheetsXmlSpelling) {
               "Loomtide could not read \"hostile.xlsx\". The file may be damaged or locked.");
 }
 
+TEST(SheetReading, StoresARepeatedInlineTextOnce) {
+    constexpr int ROWS = 5'000;
+    const std::vector<std::string> countries = {"France", "Italy", "Spain"};
+    std::string rows =
+        "<row><c t=\"inlineStr\"><is><t>country</t></is></c><c t=\"inlineStr\"><is><t>email</t></is></c></row>";
+    for (int i = 0; i < ROWS; ++i) {
+        rows += "<row><c t=\"inlineStr\"><is><t>" + countries[i % 3] + "</t></is></c><c t=\"inlineStr\"><is><t>u" +
+                std::to_string(i) + "@example.org</t></is></c></row>";
+    }
+    TempDir dir;
+    testing::WorkbookParts parts;
+    parts.sheets = {{"S", sheet(rows)}};
+    write_workbook(dir.path() / "book.xlsx", parts);
+    const Table table = read_table(dir.path() / "book.xlsx");
+    ASSERT_EQ(table.row_count(), static_cast<std::size_t>(ROWS));
+    EXPECT_EQ(table.column(0)->text_at(ROWS - 1), countries[(ROWS - 1) % 3]);
+    EXPECT_EQ(table.column(1)->text_at(ROWS - 1), "u4999@example.org");
+    EXPECT_LE(table.column(0)->pool()->size(), static_cast<std::size_t>(ROWS + 3))
+        << "each country should be stored once, beside the distinct addresses";
+}
+
 }  // namespace
 }  // namespace loomtide
