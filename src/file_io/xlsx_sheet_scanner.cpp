@@ -22,6 +22,7 @@ constexpr std::array<bool, 256> NAME_STOPS = [] {
     for (const unsigned char ch : std::string_view(" \t\n\r/>=<\"'&")) {
         stops[ch] = true;
     }
+    stops[0] = true;  // never in XML: a part in UTF-16 stops at its first name
     return stops;
 }();
 
@@ -215,6 +216,11 @@ const char* decode_reference(const char* p, const char* stop, std::string& out) 
     return semicolon + 1;
 }
 
+std::optional<std::string_view> attribute(const std::array<std::string_view, 4>& attributes, unsigned present,
+                                          int slot) noexcept {
+    return (present >> slot) & 1u ? std::optional(attributes[slot]) : std::nullopt;
+}
+
 // An attribute value as XML reads it: references resolved, each line end or blank one space.
 std::string_view normalised_attribute(std::string_view raw, std::string& scratch) {
     scratch.clear();
@@ -375,7 +381,9 @@ const char* SheetScanner::start_tag(const char* p) {
     const Element element = classify(local_part(qname));
     const bool wanted =
         in_sheet_data_ ? (element == Element::c || element == Element::row) : element == Element::dimension;
-    std::optional<std::string_view> attributes[4];  // r, t, s, ref
+    // r, t, s, ref; the present ones marked in a mask, so a tag costs no clearing of optionals.
+    std::array<std::string_view, 4> attributes;
+    unsigned present = 0;
     bool self_closing = false;
     while (true) {
         const char* const blank_start = q;
@@ -455,6 +463,7 @@ const char* SheetScanner::start_tag(const char* p) {
             }
             if (slot >= 0) {
                 attributes[slot] = plain ? raw : normalised_attribute(raw, attribute_scratch_[slot]);
+                present |= 1u << slot;
             }
         }
     }
@@ -477,7 +486,8 @@ const char* SheetScanner::start_tag(const char* p) {
     if (in_sheet_data_) {
         switch (element) {
             case Element::c:
-                sink_.cell(attributes[0], attributes[1], attributes[2]);
+                sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
+                           attribute(attributes, present, 2));
                 has_value_ = false;
                 clear_value();
                 break;
@@ -486,7 +496,7 @@ const char* SheetScanner::start_tag(const char* p) {
                 clear_value();
                 break;
             case Element::row:
-                sink_.row(attributes[0]);
+                sink_.row(attribute(attributes, present, 0));
                 break;
             case Element::is:
                 in_inline_ = true;
@@ -504,8 +514,8 @@ const char* SheetScanner::start_tag(const char* p) {
         }
     } else if (element == Element::sheetData) {
         in_sheet_data_ = true;
-    } else if (element == Element::dimension && attributes[3]) {
-        sink_.dimension(*attributes[3]);
+    } else if (element == Element::dimension && (present & 8u)) {
+        sink_.dimension(attributes[3]);
     }
     if (self_closing) {
         close_element(element);

@@ -197,6 +197,7 @@ TEST(SheetScanner, RefusesMalformedAndHostileInput) {
         {"an empty document", "", "the sheet holds no element"},
         {"only a declaration", "<?xml version=\"1.0\"?>", "the sheet holds no element"},
         {"two root elements", "<a/><worksheet/>", "a second root element"},
+        {"a part in UTF-16", std::string("\xFF\xFE<\0w\0/\0>\0", 10), "a tag without a name"},
         {"nesting beyond the limit", deep_nesting, "elements nested too deeply"},
     };
     for (const auto& c : cases) {
