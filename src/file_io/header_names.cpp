@@ -22,7 +22,8 @@ std::vector<std::string> header_names(const std::vector<Cell>& header) {
         std::size_t count = counts[name];
         while (count > 0) {
             counts[name] = count + 1;
-            name += "." + std::to_string(count);
+            name += '.';  // two appends: GCC 12 at -O3 warns falsely about `"." + std::to_string(...)`
+            name += std::to_string(count);
             count = counts[name];
         }
         counts[name] = count + 1;
