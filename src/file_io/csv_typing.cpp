@@ -131,10 +131,13 @@ CsvColumnTyper::CsvColumnTyper() : interner_(texts_.pool()) {}
 
 void CsvColumnTyper::reserve(std::size_t rows) {
     expected_rows_ = rows;
-    if (shape_ == Shape::text) {
-        texts_.reserve(rows);
-    } else {
+    if (shape_ != Shape::text) {
         typed_.reserve(rows);
+        return;
+    }
+    texts_.reserve(rows);
+    if (!interning_) {
+        reserve_pool();
     }
 }
 
@@ -149,8 +152,21 @@ std::uint32_t CsvColumnTyper::pool_text(std::string_view field) {
     if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > texts_pooled_) {
         interning_ = false;
         interner_.clear();
+        reserve_pool();
     }
     return index;
+}
+
+void CsvColumnTyper::reserve_pool() {
+    // From the texts so far, room for the texts of the rows to come, so a pool of a million
+    // addresses is not built by doubling (each doubling copies it and touches fresh memory).
+    if (expected_rows_ <= texts_pooled_ || texts_pooled_ == 0) {
+        return;
+    }
+    StringPool& pool = texts_.pool();
+    const double bytes_per_text = static_cast<double>(pool.bytes()) / static_cast<double>(texts_pooled_);
+    const std::size_t texts = pool.size() + (expected_rows_ - std::min(expected_rows_, size()));
+    pool.reserve(texts, pool.bytes() + static_cast<std::size_t>(bytes_per_text * 1.1 * static_cast<double>(texts - pool.size())));
 }
 
 void CsvColumnTyper::append_text(std::string_view field) { texts_.append_pooled_text(pool_text(field)); }

@@ -47,6 +47,7 @@ public:
 private:
     enum class Shape : std::uint8_t { undecided, integer, real, boolean, text };
     std::uint32_t pool_text(std::string_view field);
+    void reserve_pool();
     void append_text(std::string_view field);
     void append_real(std::string_view field, const CsvReal& real);
     void append_boolean(std::string_view field, bool value);
