@@ -10,7 +10,9 @@ namespace loomtide {
 
 namespace {
 
-std::size_t round_up(std::size_t bytes, std::size_t unit) noexcept { return (bytes + unit - 1) / unit * unit; }
+std::size_t round_up(std::size_t bytes, std::size_t unit) noexcept {
+    return (bytes + unit - 1) / unit * unit;
+}
 
 }  // namespace
 
@@ -62,9 +64,13 @@ void deallocate_big_bytes(void* block, std::size_t bytes) noexcept {
 
 #else
 
-void* allocate_big_bytes(std::size_t bytes) { return ::operator new(bytes); }
+void* allocate_big_bytes(std::size_t bytes) {
+    return ::operator new(bytes);
+}
 
-void deallocate_big_bytes(void* block, std::size_t) noexcept { ::operator delete(block); }
+void deallocate_big_bytes(void* block, std::size_t) noexcept {
+    ::operator delete(block);
+}
 
 #endif
 

@@ -17,8 +17,9 @@ namespace loomtide {
 using RowIndices = std::vector<std::uint32_t>;
 
 /// Append-only store of the texts of one or more columns. Columns share a pool, so gathering
-/// rows or copying a column never copies a text. Texts are UTF-8.
-class StringPool {
+/// rows or copying a column never copies a text. Texts are UTF-8. Aligned to a cache line, as
+/// columns are, so that threads filling different ones never write to a shared line.
+class alignas(64) StringPool {
 public:
     std::uint32_t add(std::string_view text);
     std::string_view get(std::uint32_t index) const noexcept {
@@ -37,7 +38,7 @@ private:
 /// One column's cells: a kind per cell and an eight-byte payload (integer, real bits, boolean,
 /// date-time microseconds or text index into the pool). Immutable once built; shared between
 /// tables through ColumnPtr.
-class Column {
+class alignas(64) Column {
 public:
     ColumnKind kind() const noexcept { return kind_; }
     std::size_t size() const noexcept { return kinds_.size(); }

@@ -158,7 +158,40 @@ CsvRecordReader::Scan CsvRecordReader::scan() {
     }
 }
 
+bool CsvRecordReader::take_record(std::vector<std::string_view>& fields) {
+    pos_ = record_end_;
+    if (spans_.size() == 1 && !spans_[0].quoted && spans_[0].begin == spans_[0].end) {
+        return false;  // a completely blank line
+    }
+    char* data = buffer_.data();
+    for (const Span& span : spans_) {
+        if (!span.quoted) {
+            fields.emplace_back(data + span.begin, span.end - span.begin);
+            continue;
+        }
+        // Unquote in place: the text only shrinks, and this record is never scanned again.
+        std::size_t out = span.begin;
+        bool in_quotes = true;
+        for (std::size_t r = span.begin + 1; r < span.end; ++r) {
+            const char ch = data[r];
+            if (in_quotes && ch == '"') {
+                if (r + 1 < span.end && data[r + 1] == '"') {
+                    data[out++] = '"';
+                    ++r;
+                } else {
+                    in_quotes = false;
+                }
+                continue;
+            }
+            data[out++] = ch;
+        }
+        fields.emplace_back(data + span.begin, out - span.begin);
+    }
+    return true;
+}
+
 bool CsvRecordReader::next(std::vector<std::string_view>& fields) {
+    fields.clear();
     while (true) {
         Scan result = scan();
         while (result == Scan::incomplete) {
@@ -168,36 +201,31 @@ bool CsvRecordReader::next(std::vector<std::string_view>& fields) {
         if (result == Scan::end) {
             return false;
         }
-        pos_ = record_end_;
-        if (spans_.size() == 1 && !spans_[0].quoted && spans_[0].begin == spans_[0].end) {
-            continue;  // a completely blank line
+        if (take_record(fields)) {
+            return true;
         }
-        fields.clear();
-        char* data = buffer_.data();
-        for (const Span& span : spans_) {
-            if (!span.quoted) {
-                fields.emplace_back(data + span.begin, span.end - span.begin);
-                continue;
+    }
+}
+
+bool CsvRecordReader::next_batch(Batch& batch) {
+    batch.fields.clear();
+    batch.starts.assign(1, 0);
+    while (true) {
+        const Scan result = scan();
+        if (result == Scan::complete) {
+            if (take_record(batch.fields)) {
+                batch.starts.push_back(batch.fields.size());
             }
-            // Unquote in place: the text only shrinks, and this record is never scanned again.
-            std::size_t out = span.begin;
-            bool in_quotes = true;
-            for (std::size_t r = span.begin + 1; r < span.end; ++r) {
-                const char ch = data[r];
-                if (in_quotes && ch == '"') {
-                    if (r + 1 < span.end && data[r + 1] == '"') {
-                        data[out++] = '"';
-                        ++r;
-                    } else {
-                        in_quotes = false;
-                    }
-                    continue;
-                }
-                data[out++] = ch;
-            }
-            fields.emplace_back(data + span.begin, out - span.begin);
+            continue;
         }
-        return true;
+        // Refilling moves the buffer, so it waits until the records taken so far are used.
+        if (batch.size() > 0) {
+            return true;
+        }
+        if (result == Scan::end) {
+            return false;
+        }
+        refill();
     }
 }
 

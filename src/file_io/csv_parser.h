@@ -9,8 +9,8 @@
 namespace loomtide {
 
 /// Comma, semicolon or tab: among the candidates that occur (outside quotes) in the header line,
-/// the one whose count equals the header's on the most sample lines; comma when none occurs. `cut` tells that the sample ends inside the file, so
-/// its last line may be partial and is not counted.
+/// the one whose count equals the header's on the most sample lines; comma when none occurs. `cut` tells that the
+/// sample ends inside the file, so its last line may be partial and is not counted.
 char detect_delimiter(std::string_view sample, bool cut);
 
 /// Splits decoded CSV text into records (RFC 4180: double quotes, doubled quotes, line breaks
@@ -24,6 +24,16 @@ public:
     /// the next call. A quoted field left open at the end is a ReadFailure.
     bool next(std::vector<std::string_view>& fields);
 
+    /// Every complete record now buffered (at least one, reading more only when none is), with
+    /// their fields back to back: record i has the fields from `starts[i]` to `starts[i + 1]`.
+    /// Blank lines are skipped. False at the end. The views stay valid until the next call.
+    struct Batch {
+        std::vector<std::string_view> fields;
+        std::vector<std::size_t> starts{0};
+        std::size_t size() const noexcept { return starts.size() - 1; }
+    };
+    bool next_batch(Batch& batch);
+
     /// Decoded bytes handed out as records so far.
     std::uint64_t consumed() const noexcept { return dropped_ + pos_; }
 
@@ -31,6 +41,8 @@ private:
     enum class Scan { complete, incomplete, end };
     Scan scan();
     bool refill();
+    /// Whether the scanned record is a blank line; otherwise appends its fields, unquoted.
+    bool take_record(std::vector<std::string_view>& fields);
 
     struct Span {
         std::size_t begin;

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/limits.h"
+#include "file_io/column_team.h"
 #include "file_io/csv_decoding.h"
 #include "file_io/csv_parser.h"
 #include "file_io/csv_typing.h"
@@ -55,27 +56,40 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
     const std::uint64_t header_bytes = records.consumed();
     std::error_code size_error;
     const std::uint64_t file_bytes = std::filesystem::file_size(path, size_error);
-    while (rows <= MAX_ROWS && records.next(fields)) {
-        if (rows == ROWS_BEFORE_ESTIMATE && !size_error) {
+    bool reserved = false;
+    CsvRecordReader::Batch batch;
+    ColumnTeam team;
+    while (rows <= MAX_ROWS && records.next_batch(batch)) {
+        const std::size_t taken = std::min(batch.size(), MAX_ROWS + 1 - rows);
+        for (std::size_t record = 0; record < taken; ++record) {
+            if (batch.starts[record + 1] - batch.starts[record] > columns) {
+                throw ReadFailure("a row has more fields than the header");
+            }
+        }
+        if (!reserved && rows + taken >= ROWS_BEFORE_ESTIMATE && !size_error) {
             // From the first rows, the rows to come: columns then grow once instead of doubling.
+            reserved = true;
             const double bytes_per_row =
-                static_cast<double>(records.consumed() - header_bytes) / static_cast<double>(rows);
+                static_cast<double>(records.consumed() - header_bytes) / static_cast<double>(rows + batch.size());
             const double expected = static_cast<double>(file_bytes) / std::max(bytes_per_row, 1.0) * 1.1 + 64;
             const auto rows_expected = static_cast<std::size_t>(std::min(expected, static_cast<double>(MAX_ROWS + 1)));
             for (auto& typer : typers) {
                 typer.reserve(rows_expected);
             }
         }
-        if (fields.size() > columns) {
-            throw ReadFailure("a row has more fields than the header");
-        }
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            typers[c].add(fields[c]);
-        }
-        for (std::size_t c = fields.size(); c < columns; ++c) {
-            typers[c].add_missing();
-        }
-        ++rows;
+        // Columns are typed independently, so two threads share them.
+        team.for_each(columns, [&](std::size_t column) {
+            CsvColumnTyper& typer = typers[column];
+            for (std::size_t record = 0; record < taken; ++record) {
+                const std::size_t field = batch.starts[record] + column;
+                if (field < batch.starts[record + 1]) {
+                    typer.add(batch.fields[field]);
+                } else {
+                    typer.add_missing();
+                }
+            }
+        });
+        rows += taken;
     }
     std::vector<ColumnPtr> built;
     built.reserve(columns);

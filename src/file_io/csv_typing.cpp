@@ -13,7 +13,9 @@ namespace loomtide {
 
 namespace {
 
-bool is_digit(char ch) noexcept { return ch >= '0' && ch <= '9'; }
+bool is_digit(char ch) noexcept {
+    return ch >= '0' && ch <= '9';
+}
 
 // Whether a decimal written as digits, a point and digits is exactly the text form of the number
 // it reads as. The text form is the shortest decimal that reads back as the same number, in
@@ -21,8 +23,8 @@ bool is_digit(char ch) noexcept { return ch >= '0' && ch <= '9'; }
 // that shortest one, since no two such decimals read as the same number; so the field is the
 // text form when it has at most 15 significant digits, no trailing zero beyond "X.0", and a
 // magnitude of at least 0.0001 (or is zero).
-bool is_shortest_decimal(std::string_view field, std::size_t int_begin, std::size_t int_digits,
-                         std::size_t frac_begin, std::size_t frac_digits, bool has_exponent) noexcept {
+bool is_shortest_decimal(std::string_view field, std::size_t int_begin, std::size_t int_digits, std::size_t frac_begin,
+                         std::size_t frac_digits, bool has_exponent) noexcept {
     if (has_exponent || int_digits == 0 || frac_digits == 0) {
         return false;
     }
@@ -166,10 +168,13 @@ void CsvColumnTyper::reserve_pool() {
     StringPool& pool = texts_.pool();
     const double bytes_per_text = static_cast<double>(pool.bytes()) / static_cast<double>(texts_pooled_);
     const std::size_t texts = pool.size() + (expected_rows_ - std::min(expected_rows_, size()));
-    pool.reserve(texts, pool.bytes() + static_cast<std::size_t>(bytes_per_text * 1.1 * static_cast<double>(texts - pool.size())));
+    pool.reserve(texts, pool.bytes() +
+                            static_cast<std::size_t>(bytes_per_text * 1.1 * static_cast<double>(texts - pool.size())));
 }
 
-void CsvColumnTyper::append_text(std::string_view field) { texts_.append_pooled_text(pool_text(field)); }
+void CsvColumnTyper::append_text(std::string_view field) {
+    texts_.append_pooled_text(pool_text(field));
+}
 
 void CsvColumnTyper::keep_written_form(std::string_view field) {
     written_forms_.emplace_back(static_cast<std::uint32_t>(typed_.size() - 1), pool_text(field));
@@ -212,7 +217,9 @@ void CsvColumnTyper::add(std::string_view field) {
         return;
     }
     switch (shape_) {
-        case Shape::text: append_text(field); return;
+        case Shape::text:
+            append_text(field);
+            return;
         case Shape::undecided:
         case Shape::integer:
             if (const auto integer = parse_csv_integer(field)) {

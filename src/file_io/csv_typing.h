@@ -31,7 +31,8 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept;
 /// Settles one CSV column as fields arrive: integers when every non-missing field is a whole
 /// number, reals when every one is a number, booleans when every one is a boolean word, else
 /// text where every field stays text as written. Empty fields and missing markers are missing.
-class CsvColumnTyper {
+/// Typers of different columns may work on different threads: each keeps to its own cache line.
+class alignas(64) CsvColumnTyper {
 public:
     CsvColumnTyper();
 

@@ -81,7 +81,8 @@ std::string _safe_group_name(const CellRef& value, std::set<std::string>& used_n
 
     const std::string base = name;
     for (int number = 2; used_names.count(case_fold(name)) != 0; ++number) {
-        const std::string suffix = "_" + std::to_string(number);
+        std::string suffix = "_";  // appended, not `"_" + ...`: GCC 12 at -O3 warns falsely about that form
+        suffix += std::to_string(number);
         name = first_codepoints(base, MAX_GROUP_NAME - suffix.size()) + suffix;
     }
     used_names.insert(case_fold(name));

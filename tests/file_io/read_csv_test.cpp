@@ -59,7 +59,9 @@ TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
         {"numbers", "1\n2.5\n1e3\n.5\n", ColumnKind::real, {"real:1.0", "real:2.5", "real:1000.0", "real:0.5"}},
         {"numbers and a word keep their text", "7\n12\nABC\n", ColumnKind::text, {"text:7", "text:12", "text:ABC"}},
         {"reals keep their text too", "7.50\nx\n", ColumnKind::text, {"text:7.50", "text:x"}},
-        {"boolean words", "True\nfalse\nTRUE\n", ColumnKind::boolean,
+        {"boolean words",
+         "True\nfalse\nTRUE\n",
+         ColumnKind::boolean,
          {"boolean:True", "boolean:False", "boolean:True"}},
         {"booleans with a gap", "True\n\"\"\n", ColumnKind::text, {"boolean:True", "-"}},
         {"booleans and numbers", "True\n1\n", ColumnKind::text, {"text:True", "text:1"}},
@@ -70,17 +72,22 @@ TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
         {"leading zeros keep the column as written", "00123\n45\n", ColumnKind::text, {"text:00123", "text:45"}},
         {"007", "007\n", ColumnKind::text, {"text:007"}},
         {"beyond 64 bits", "1\n99999999999999999999\n", ColumnKind::text, {"text:1", "text:99999999999999999999"}},
-        {"64-bit edges", "9223372036854775807\n-9223372036854775808\n", ColumnKind::integer,
+        {"64-bit edges",
+         "9223372036854775807\n-9223372036854775808\n",
+         ColumnKind::integer,
          {"integer:9223372036854775807", "integer:-9223372036854775808"}},
         {"a plus sign is kept", "+441234567\n", ColumnKind::text, {"text:+441234567"}},
         {"blanks around numbers are kept", " 12\n", ColumnKind::text, {"text: 12"}},
         {"zero point five", "0.5\n-0.25\n", ColumnKind::real, {"real:0.5", "real:-0.25"}},
         {"inf is a word", "inf\n", ColumnKind::text, {"text:inf"}},
         {"numbers come back as written when a word follows",
-         "2.5\n5.10\n1e3\n0.00001\n-0.0\n12345678901234567.5\n7\nx\n", ColumnKind::text,
+         "2.5\n5.10\n1e3\n0.00001\n-0.0\n12345678901234567.5\n7\nx\n",
+         ColumnKind::text,
          {"text:2.5", "text:5.10", "text:1e3", "text:0.00001", "text:-0.0", "text:12345678901234567.5", "text:7",
           "text:x"}},
-        {"boolean words come back as written", "TRUE\nfalse\nTrue\n1\n", ColumnKind::text,
+        {"boolean words come back as written",
+         "TRUE\nfalse\nTrue\n1\n",
+         ColumnKind::text,
          {"text:TRUE", "text:false", "text:True", "text:1"}},
     };
     for (const auto& c : cases) {
@@ -112,9 +119,19 @@ TEST(CsvRealReading, ClaimsTheTextFormOnlyWhenItGivesTheFieldBack) {
         const char* field;
         bool text_form;
     } cases[] = {
-        {"28.4", true},   {"5.0", true},   {"-0.25", true}, {"0.0001", true},    {"-0.0", true},
-        {"5.10", false},  {"5.", false},   {".5", false},   {"1e3", false},      {"0.00001", false},
-        {"00.5", false},  {"123456789012345.6", false},     {"12345678901234.5", true},
+        {"28.4", true},
+        {"5.0", true},
+        {"-0.25", true},
+        {"0.0001", true},
+        {"-0.0", true},
+        {"5.10", false},
+        {"5.", false},
+        {".5", false},
+        {"1e3", false},
+        {"0.00001", false},
+        {"00.5", false},
+        {"123456789012345.6", false},
+        {"12345678901234.5", true},
     };
     for (const auto& c : cases) {
         const auto real = parse_csv_real(c.field);
@@ -146,6 +163,28 @@ TEST(CsvRealReading, ClaimsTheTextFormOnlyWhenItGivesTheFieldBack) {
             ASSERT_EQ(format_real(real->value), field);
         }
     }
+}
+
+TEST_F(CsvReading, ReadsRecordsAcrossBlockBoundaries) {
+    // Several MiB, so records, quoted line breaks and doubled quotes fall across the points
+    // where the reader takes in its next block.
+    std::string csv = "id,note,amount\n";
+    const int rows = 60'000;
+    for (int i = 0; i < rows; ++i) {
+        csv += std::to_string(i) + ",\"line one\nline \"\"two\"\" of row " + std::to_string(i) +
+               std::string(static_cast<std::size_t>(i % 50), 'x') + "\"," +
+               (i % 7 == 0 ? "" : std::to_string(i % 100) + ".5") + "\n";
+    }
+    const Table table = read(csv);
+    ASSERT_EQ(table.row_count(), static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; i += 997) {
+        const auto row = static_cast<std::size_t>(i);
+        EXPECT_EQ(table.cell(row, 0).as_integer(), i);
+        EXPECT_EQ(table.cell(row, 1).as_text(), "line one\nline \"two\" of row " + std::to_string(i) +
+                                                    std::string(static_cast<std::size_t>(i % 50), 'x'));
+        EXPECT_EQ(table.cell(row, 2).is_missing(), i % 7 == 0);
+    }
+    EXPECT_EQ(failure(csv + "1,2,3,4\n"), could_not_read("data.csv"));
 }
 
 TEST_F(CsvReading, NamesColumnsFromTheHeaderLine) {
@@ -233,7 +272,8 @@ TEST_F(CsvReading, ReadsAtMostOneRowBeyondTheLimit) {
     EXPECT_EQ(table.column(0)->kind(), ColumnKind::integer);
     EXPECT_EQ(failure(rows + "1\n"), "This file has more than 1,000,000 rows, which exceeds the safe limit.");
     // Rows beyond the one extra row are not read at all: a broken quote there changes nothing.
-    EXPECT_EQ(failure(rows + "1\n1\n\"open\n"), "This file has more than 1,000,000 rows, which exceeds the safe limit.");
+    EXPECT_EQ(failure(rows + "1\n1\n\"open\n"),
+              "This file has more than 1,000,000 rows, which exceeds the safe limit.");
 }
 
 TEST_F(CsvReading, LogsTheOpenedFileWithoutNames) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace loomtide {
+
+/// Shares independent per-column work between this thread and one helper thread, for the
+/// machines (nearly all) with a second core: both take the next column not yet taken until
+/// none is left, so a few costly text columns do not leave one thread idle. Without a second
+/// core, or when no thread can be started, the work runs here alone.
+class ColumnTeam {
+public:
+    ColumnTeam();
+    ~ColumnTeam();
+    ColumnTeam(const ColumnTeam&) = delete;
+    ColumnTeam& operator=(const ColumnTeam&) = delete;
+
+    /// Runs work(column) once for every column in [0, count) and returns when all are done.
+    /// The first exception any call throws is rethrown here, after every call has ended.
+    void for_each(std::size_t count, const std::function<void(std::size_t)>& work);
+
+private:
+    void help() noexcept;
+    void take_columns() noexcept;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void(std::size_t)>* work_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;      // the next column to take
+    std::size_t round_ = 0;     // how many times for_each has started work
+    bool helper_busy_ = false;  // the helper is working on this round
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread helper_;
+};
+
+}  // namespace loomtide
