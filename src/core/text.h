@@ -14,6 +14,14 @@ std::size_t codepoint_count(std::string_view utf8) noexcept;
 /// Whether the bytes are well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view bytes) noexcept;
 
+/// The multi-byte UTF-8 sequence starting at `p` (whose first byte is 0x80 or above), decoded
+/// strictly as `is_valid_utf8` judges; a length of 0 when it is not well-formed or `end` cuts it.
+struct Utf8Sequence {
+    char32_t codepoint = 0;
+    std::size_t length = 0;
+};
+Utf8Sequence decode_utf8_sequence(const unsigned char* p, const unsigned char* end) noexcept;
+
 /// Whether a code point has the Unicode White_Space property (space, tab, line breaks,
 /// no-break space and the other space separators).
 bool is_unicode_whitespace(char32_t codepoint) noexcept;

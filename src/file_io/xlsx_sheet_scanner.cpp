@@ -127,31 +127,11 @@ bool is_xml_text(std::string_view text) noexcept {
             ++p;
             continue;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        } else {
+        const Utf8Sequence sequence = decode_utf8_sequence(p, end);
+        if (sequence.length == 0 || !is_xml_char(sequence.codepoint)) {
             return false;
         }
-        if (end - p <= extra) {
-            return false;
-        }
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < min || !is_xml_char(cp)) {
-            return false;
-        }
-        p += extra + 1;
+        p += sequence.length;
     }
     return true;
 }
