@@ -23,13 +23,13 @@ int run_combine(const std::vector<std::string>& words) {
     const std::vector<std::filesystem::path> paths(line.positional.begin(), line.positional.end());
     refuse_output_over_inputs(line, line.positional);
     const Table result = combine_files(paths, line.flag("--source"), line.flag("--dedup"));
-    print_statistics({count_of(paths.size(), "file combined", "files combined"),
-                      count_of(result.row_count(), "row", "rows")});
+    print_statistics(
+        {count_of(paths.size(), "file combined", "files combined"), count_of(result.row_count(), "row", "rows")});
     return emit_table(result, line, paths.front());
 }
 
-const bool registered = register_command(
-    "combine", {"combine FILE... [--source] [--dedup] [--output PATH] [--overwrite]", run_combine});
+const bool registered =
+    register_command("combine", {"combine FILE... [--source] [--dedup] [--output PATH] [--overwrite]", run_combine});
 
 }  // namespace
 

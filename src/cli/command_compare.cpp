@@ -56,8 +56,8 @@ int run_compare(const std::vector<std::string>& words) {
 }
 
 const bool registered = register_command(
-    "compare", {"compare OLDER NEWER [--key NAME] [--include added,removed,changed] [--output PATH] [--overwrite]",
-                run_compare});
+    "compare",
+    {"compare OLDER NEWER [--key NAME] [--include added,removed,changed] [--output PATH] [--overwrite]", run_compare});
 
 }  // namespace
 

@@ -38,8 +38,8 @@ int run_convert(const std::vector<std::string>& words) {
     return status;
 }
 
-const bool registered = register_command(
-    "convert", {"convert INPUT --output OUT [--sheet NAME] [--overwrite] [--timing]", run_convert});
+const bool registered =
+    register_command("convert", {"convert INPUT --output OUT [--sheet NAME] [--overwrite] [--timing]", run_convert});
 
 }  // namespace
 

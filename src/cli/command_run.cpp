@@ -92,9 +92,7 @@ Workflow choose_automation(const SettingValue& stored, const std::optional<std::
 class Stopwatch {
 public:
     Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(std::clock()) {}
-    double wall() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
-    }
+    double wall() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(); }
     double cpu() const { return static_cast<double>(std::clock() - cpu_) / CLOCKS_PER_SEC; }
 
 private:

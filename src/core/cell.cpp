@@ -6,23 +6,34 @@ namespace loomtide {
 
 const char* column_kind_name(ColumnKind kind) noexcept {
     switch (kind) {
-        case ColumnKind::integer: return "integer";
-        case ColumnKind::real: return "real";
-        case ColumnKind::boolean: return "boolean";
-        case ColumnKind::datetime: return "datetime";
-        case ColumnKind::text: return "text";
+        case ColumnKind::integer:
+            return "integer";
+        case ColumnKind::real:
+            return "real";
+        case ColumnKind::boolean:
+            return "boolean";
+        case ColumnKind::datetime:
+            return "datetime";
+        case ColumnKind::text:
+            return "text";
     }
     return "text";
 }
 
 const char* cell_kind_name(CellKind kind) noexcept {
     switch (kind) {
-        case CellKind::missing: return "missing";
-        case CellKind::integer: return "integer";
-        case CellKind::real: return "real";
-        case CellKind::boolean: return "boolean";
-        case CellKind::text: return "text";
-        case CellKind::datetime: return "datetime";
+        case CellKind::missing:
+            return "missing";
+        case CellKind::integer:
+            return "integer";
+        case CellKind::real:
+            return "real";
+        case CellKind::boolean:
+            return "boolean";
+        case CellKind::text:
+            return "text";
+        case CellKind::datetime:
+            return "datetime";
     }
     return "missing";
 }
@@ -55,7 +66,9 @@ void civil_from_days(std::int64_t z, int& year, int& month, int& day) noexcept {
     year = static_cast<int>(y + (month <= 2 ? 1 : 0));
 }
 
-bool is_leap(int year) noexcept { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap(int year) noexcept {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 }  // namespace
 
@@ -144,7 +157,9 @@ Cell Cell::text(std::string value) {
     return c;
 }
 
-Cell::Cell(const Cell& other) : ref_(other.ref_), storage_(other.storage_) { rebind(); }
+Cell::Cell(const Cell& other) : ref_(other.ref_), storage_(other.storage_) {
+    rebind();
+}
 
 Cell& Cell::operator=(const Cell& other) {
     if (this != &other) {
@@ -155,7 +170,9 @@ Cell& Cell::operator=(const Cell& other) {
     return *this;
 }
 
-Cell::Cell(Cell&& other) noexcept : ref_(other.ref_), storage_(std::move(other.storage_)) { rebind(); }
+Cell::Cell(Cell&& other) noexcept : ref_(other.ref_), storage_(std::move(other.storage_)) {
+    rebind();
+}
 
 Cell& Cell::operator=(Cell&& other) noexcept {
     ref_ = other.ref_;

@@ -15,7 +15,9 @@ namespace loomtide {
 
 namespace {
 
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+bool is_digit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
 
 // Whether a double is whole and inside the 64-bit integer range, so that it can equal an integer.
 std::optional<std::int64_t> as_exact_integer(double value) noexcept {
@@ -41,11 +43,16 @@ std::uint64_t mix(std::uint64_t x) noexcept {
 int kind_rank(CellKind kind) noexcept {
     switch (kind) {
         case CellKind::integer:
-        case CellKind::real: return 0;
-        case CellKind::boolean: return 1;
-        case CellKind::datetime: return 2;
-        case CellKind::text: return 3;
-        case CellKind::missing: return 4;
+        case CellKind::real:
+            return 0;
+        case CellKind::boolean:
+            return 1;
+        case CellKind::datetime:
+            return 2;
+        case CellKind::text:
+            return 3;
+        case CellKind::missing:
+            return 4;
     }
     return 4;
 }
@@ -206,17 +213,26 @@ std::string format_datetime(DateTime value) {
 
 void append_text_form(std::string& out, const CellRef& cell) {
     switch (cell.kind()) {
-        case CellKind::missing: return;
+        case CellKind::missing:
+            return;
         case CellKind::integer: {
             char buffer[24];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell.as_integer());
             out.append(buffer, result.ptr);
             return;
         }
-        case CellKind::real: out += format_real(cell.as_real()); return;
-        case CellKind::boolean: out += cell.as_boolean() ? "True" : "False"; return;
-        case CellKind::text: out += cell.as_text(); return;
-        case CellKind::datetime: out += format_datetime(cell.as_datetime()); return;
+        case CellKind::real:
+            out += format_real(cell.as_real());
+            return;
+        case CellKind::boolean:
+            out += cell.as_boolean() ? "True" : "False";
+            return;
+        case CellKind::text:
+            out += cell.as_text();
+            return;
+        case CellKind::datetime:
+            out += format_datetime(cell.as_datetime());
+            return;
     }
 }
 
@@ -272,8 +288,8 @@ std::optional<ParsedNumber> parse_decimal(std::string_view text) noexcept {
     ParsedNumber parsed;
     // fast_float does not take a leading plus sign.
     const std::string_view unsigned_text = text.front() == '+' ? text.substr(1) : text;
-    const auto answer = fast_float::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(),
-                                               parsed.value);
+    const auto answer =
+        fast_float::from_chars(unsigned_text.data(), unsigned_text.data() + unsigned_text.size(), parsed.value);
     if (answer.ec != std::errc() && answer.ec != std::errc::result_out_of_range) {
         return std::nullopt;
     }
@@ -373,8 +389,13 @@ ColumnPtr numeric_reading(const Column& column) {
     for (std::size_t row = 0; row < column.size(); ++row) {
         const CellRef cell = column.cell(row);
         switch (cell.kind()) {
-            case CellKind::integer: builder.append_integer(cell.as_integer()); break;
-            case CellKind::real: builder.append_real(cell.as_real()); integral = false; break;
+            case CellKind::integer:
+                builder.append_integer(cell.as_integer());
+                break;
+            case CellKind::real:
+                builder.append_real(cell.as_real());
+                integral = false;
+                break;
             case CellKind::text: {
                 const auto parsed = parse_decimal(cell.as_text());
                 if (!parsed) {
@@ -388,7 +409,10 @@ ColumnPtr numeric_reading(const Column& column) {
                 }
                 break;
             }
-            default: builder.append_missing(); integral = false; break;
+            default:
+                builder.append_missing();
+                integral = false;
+                break;
         }
     }
     // The builder settles an all-integer column as integer and anything with a gap as real;
@@ -424,11 +448,15 @@ bool cells_equal(const CellRef& a, const CellRef& b) noexcept {
         return false;
     }
     switch (a.kind()) {
-        case CellKind::missing: return true;
+        case CellKind::missing:
+            return true;
         case CellKind::boolean:
-        case CellKind::datetime: return a.as_integer() == b.as_integer();
-        case CellKind::text: return a.as_text() == b.as_text();
-        default: return false;
+        case CellKind::datetime:
+            return a.as_integer() == b.as_integer();
+        case CellKind::text:
+            return a.as_text() == b.as_text();
+        default:
+            return false;
     }
 }
 
@@ -450,17 +478,22 @@ std::uint64_t hash_bytes(std::string_view bytes) noexcept {
 
 std::uint64_t cell_hash(const CellRef& cell) noexcept {
     switch (cell.kind()) {
-        case CellKind::missing: return 0x9e3779b97f4a7c15ULL;
-        case CellKind::integer: return mix(static_cast<std::uint64_t>(cell.as_integer()));
+        case CellKind::missing:
+            return 0x9e3779b97f4a7c15ULL;
+        case CellKind::integer:
+            return mix(static_cast<std::uint64_t>(cell.as_integer()));
         case CellKind::real: {
             if (const auto whole = as_exact_integer(cell.as_real())) {
                 return mix(static_cast<std::uint64_t>(*whole));
             }
             return mix(std::bit_cast<std::uint64_t>(cell.as_real()) ^ 0x5bd1e995ULL);
         }
-        case CellKind::boolean: return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xb01ea9ULL) + 1;
-        case CellKind::datetime: return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xda7e7153ULL) + 2;
-        case CellKind::text: return hash_bytes(cell.as_text());
+        case CellKind::boolean:
+            return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xb01ea9ULL) + 1;
+        case CellKind::datetime:
+            return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xda7e7153ULL) + 2;
+        case CellKind::text:
+            return hash_bytes(cell.as_text());
     }
     return 0;
 }
@@ -473,15 +506,18 @@ int compare_cells(const CellRef& a, const CellRef& b) noexcept {
     }
     switch (a.kind()) {
         case CellKind::integer:
-        case CellKind::real: return compare_numbers(a, b);
+        case CellKind::real:
+            return compare_numbers(a, b);
         case CellKind::boolean:
-        case CellKind::datetime: return a.as_integer() < b.as_integer() ? -1 : a.as_integer() > b.as_integer() ? 1 : 0;
+        case CellKind::datetime:
+            return a.as_integer() < b.as_integer() ? -1 : a.as_integer() > b.as_integer() ? 1 : 0;
         case CellKind::text: {
             // UTF-8 byte order is code point order.
             const int c = a.as_text().compare(b.as_text());
             return c < 0 ? -1 : c > 0 ? 1 : 0;
         }
-        case CellKind::missing: return 0;
+        case CellKind::missing:
+            return 0;
     }
     return 0;
 }

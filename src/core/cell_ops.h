@@ -12,7 +12,9 @@
 namespace loomtide {
 
 /// A cell holds no value.
-inline bool is_missing(const CellRef& cell) noexcept { return cell.is_missing(); }
+inline bool is_missing(const CellRef& cell) noexcept {
+    return cell.is_missing();
+}
 
 /// Missing, or text that is empty or only Unicode white space. Numbers, booleans and
 /// date-times are never blank.
@@ -26,7 +28,9 @@ std::string text_form(const CellRef& cell);
 void append_text_form(std::string& out, const CellRef& cell);
 
 /// What previews show: empty for a missing cell, else the text form.
-inline std::string preview_text(const CellRef& cell) { return text_form(cell); }
+inline std::string preview_text(const CellRef& cell) {
+    return text_form(cell);
+}
 
 /// The shortest decimal that reads back as the same double, whole values with ".0",
 /// exponents of at least two digits outside [1e-4, 1e16), inf and -inf.
@@ -59,7 +63,9 @@ ColumnPtr numeric_reading(const Column& column);
 ColumnPtr date_reading(const Column& column);
 
 /// Whether a column is of kind text.
-inline bool is_text_column(const Column& column) noexcept { return column.kind() == ColumnKind::text; }
+inline bool is_text_column(const Column& column) noexcept {
+    return column.kind() == ColumnKind::text;
+}
 
 /// Cell equality for duplicates and keys: missing equals missing, 1 equals 1.0, text exactly,
 /// booleans and date-times by value; a boolean never equals a number.

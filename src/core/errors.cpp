@@ -47,8 +47,10 @@ std::string missing_column_message(const std::string& column, const std::vector<
     if (names.empty()) {
         names = "(none)";
     }
-    return "This workflow requires the column \"" + column + "\", but it was not found in this file.\n\n"
-           "Available columns:\n" + names;
+    return "This workflow requires the column \"" + column +
+           "\", but it was not found in this file.\n\n"
+           "Available columns:\n" +
+           names;
 }
 
 MissingColumnError::MissingColumnError(std::string column, std::vector<std::string> available,

@@ -14,8 +14,7 @@ struct Unlocated {};
 /// Root of the program's own error kinds; its message is always fit to show to the user unchanged.
 class LoomtideError : public std::runtime_error {
 public:
-    explicit LoomtideError(const std::string& message,
-                           std::source_location where = std::source_location::current());
+    explicit LoomtideError(const std::string& message, std::source_location where = std::source_location::current());
     LoomtideError(const std::string& message, Unlocated);
 
     /// The kind's name as the log writes it ("LoomtideError", "FileReadError", ...).

@@ -1,10 +1,10 @@
 #include "core/logging_setup.h"
 
+#include <cxxabi.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cxxabi.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -79,9 +79,7 @@ private:
         void operator()(std::FILE* file) const noexcept { std::fclose(file); }
     };
 
-    void open_locked() {
-        stream_.reset(std::fopen(path_->c_str(), "ab"));
-    }
+    void open_locked() { stream_.reset(std::fopen(path_->c_str(), "ab")); }
 
     void close_locked() noexcept { stream_.reset(); }
 
@@ -113,8 +111,7 @@ RotatingLog& the_log() {
 std::string time_stamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &seconds);
@@ -129,9 +126,12 @@ std::string time_stamp() {
 
 const char* level_name(LogLevel level) noexcept {
     switch (level) {
-        case LogLevel::info: return "INFO";
-        case LogLevel::warning: return "WARNING";
-        case LogLevel::error: return "ERROR";
+        case LogLevel::info:
+            return "INFO";
+        case LogLevel::warning:
+            return "WARNING";
+        case LogLevel::error:
+            return "ERROR";
     }
     return "INFO";
 }
@@ -154,7 +154,9 @@ fs::path data_directory() {
     return fs::path(home && *home ? home : ".") / "Loomtide";
 }
 
-void configure_logging() { configure_logging_in(data_directory()); }
+void configure_logging() {
+    configure_logging_in(data_directory());
+}
 
 void configure_logging_in(const fs::path& data_folder) {
     const fs::path folder = data_folder / "logs";
@@ -189,8 +191,7 @@ void log_sanitized_exception(std::string_view event, const std::exception& error
         } else {
             kind = type_name(error);
         }
-        log_line(LogLevel::error,
-                 "event=" + std::string(event) + " error_type=" + kind + " source=" + source);
+        log_line(LogLevel::error, "event=" + std::string(event) + " error_type=" + kind + " source=" + source);
     } catch (...) {
     }
 }
@@ -207,8 +208,12 @@ void log_sanitized_exception(std::string_view event, std::exception_ptr error) n
     }
 }
 
-std::optional<fs::path> attached_log_file() { return the_log().path(); }
+std::optional<fs::path> attached_log_file() {
+    return the_log().path();
+}
 
-void detach_log_file() noexcept { the_log().detach(); }
+void detach_log_file() noexcept {
+    the_log().detach();
+}
 
 }  // namespace loomtide

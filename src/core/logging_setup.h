@@ -29,8 +29,12 @@ enum class LogLevel { info, warning, error };
 
 /// Writes one line; a line that cannot be written is dropped, never thrown.
 void log_line(LogLevel level, std::string_view message) noexcept;
-inline void log_info(std::string_view message) noexcept { log_line(LogLevel::info, message); }
-inline void log_warning(std::string_view message) noexcept { log_line(LogLevel::warning, message); }
+inline void log_info(std::string_view message) noexcept {
+    log_line(LogLevel::info, message);
+}
+inline void log_warning(std::string_view message) noexcept {
+    log_line(LogLevel::warning, message);
+}
 
 /// One ERROR line "event=... error_type=... source=..." that names the failure's kind and raising
 /// point but never its message.

@@ -123,9 +123,9 @@ std::vector<std::int64_t> match_rows(const Column& build, const Column& probe) {
     for (std::size_t row = 0; row < probe.size(); ++row) {
         const CellRef cell = probe.cell(row);
         std::size_t unused_slot = 0;
-        const std::uint32_t group = index.find(cell_hash(cell), [&](std::uint32_t candidate) {
-            return cells_equal(cell, build.cell(first_rows[candidate]));
-        }, unused_slot);
+        const std::uint32_t group = index.find(
+            cell_hash(cell),
+            [&](std::uint32_t candidate) { return cells_equal(cell, build.cell(first_rows[candidate])); }, unused_slot);
         if (group != GroupTable::none) {
             matches[row] = first_rows[group];
         }

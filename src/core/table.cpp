@@ -21,12 +21,18 @@ void StringPool::reserve(std::size_t texts, std::size_t bytes) {
 CellRef Column::cell(std::size_t row) const noexcept {
     const std::uint64_t bits = payload_[row];
     switch (kinds_[row]) {
-        case CellKind::missing: return {};
-        case CellKind::integer: return CellRef::integer(static_cast<std::int64_t>(bits));
-        case CellKind::real: return CellRef::real(std::bit_cast<double>(bits));
-        case CellKind::boolean: return CellRef::boolean(bits != 0);
-        case CellKind::text: return CellRef::text(pool_->get(static_cast<std::uint32_t>(bits)));
-        case CellKind::datetime: return CellRef::datetime(DateTime{static_cast<std::int64_t>(bits)});
+        case CellKind::missing:
+            return {};
+        case CellKind::integer:
+            return CellRef::integer(static_cast<std::int64_t>(bits));
+        case CellKind::real:
+            return CellRef::real(std::bit_cast<double>(bits));
+        case CellKind::boolean:
+            return CellRef::boolean(bits != 0);
+        case CellKind::text:
+            return CellRef::text(pool_->get(static_cast<std::uint32_t>(bits)));
+        case CellKind::datetime:
+            return CellRef::datetime(DateTime{static_cast<std::int64_t>(bits)});
     }
     return {};
 }
@@ -65,12 +71,24 @@ void ColumnBuilder::reserve(std::size_t rows) {
 
 void ColumnBuilder::append(const CellRef& cell) {
     switch (cell.kind()) {
-        case CellKind::missing: append_missing(); return;
-        case CellKind::integer: append_integer(cell.as_integer()); return;
-        case CellKind::real: append_real(cell.as_real()); return;
-        case CellKind::boolean: append_boolean(cell.as_boolean()); return;
-        case CellKind::text: append_text(cell.as_text()); return;
-        case CellKind::datetime: append_datetime(cell.as_datetime()); return;
+        case CellKind::missing:
+            append_missing();
+            return;
+        case CellKind::integer:
+            append_integer(cell.as_integer());
+            return;
+        case CellKind::real:
+            append_real(cell.as_real());
+            return;
+        case CellKind::boolean:
+            append_boolean(cell.as_boolean());
+            return;
+        case CellKind::text:
+            append_text(cell.as_text());
+            return;
+        case CellKind::datetime:
+            append_datetime(cell.as_datetime());
+            return;
     }
 }
 
@@ -105,7 +123,9 @@ void ColumnBuilder::append_boolean(bool value) {
     column_->payload_.push_back(value ? 1 : 0);
 }
 
-void ColumnBuilder::append_text(std::string_view value) { append_pooled_text(pool_->add(value)); }
+void ColumnBuilder::append_text(std::string_view value) {
+    append_pooled_text(pool_->add(value));
+}
 
 void ColumnBuilder::append_pooled_text(std::uint32_t index) {
     column_->kinds_.push_back(CellKind::text);

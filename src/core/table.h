@@ -52,7 +52,9 @@ public:
     const std::shared_ptr<const StringPool>& pool() const noexcept { return pool_; }
     std::int64_t integer_at(std::size_t row) const noexcept { return static_cast<std::int64_t>(payload_[row]); }
     double real_at(std::size_t row) const noexcept;
-    std::string_view text_at(std::size_t row) const noexcept { return pool_->get(static_cast<std::uint32_t>(payload_[row])); }
+    std::string_view text_at(std::size_t row) const noexcept {
+        return pool_->get(static_cast<std::uint32_t>(payload_[row]));
+    }
 
     /// A new column holding the given rows in the given order; keeps this column's kind.
     std::shared_ptr<const Column> gather(std::span<const std::uint32_t> rows) const;

@@ -17,7 +17,9 @@ bool is_ascii(std::string_view text) noexcept {
     return true;
 }
 
-char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The case-folded text with, for every folded byte offset where one character's folding begins
 // (and for the end), the byte offset of that character in the original; -1 elsewhere.
@@ -82,13 +84,20 @@ const SettingValue& setting(const SettingValue& params, std::string_view key) {
 
 std::string setting_as_text(const SettingValue& value) {
     switch (value.type()) {
-        case SettingValue::value_t::string: return value.get<std::string>();
-        case SettingValue::value_t::null: return "";
-        case SettingValue::value_t::boolean: return value.get<bool>() ? "True" : "False";
-        case SettingValue::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
-        case SettingValue::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
-        case SettingValue::value_t::number_float: return format_real(value.get<double>());
-        default: return value.dump();
+        case SettingValue::value_t::string:
+            return value.get<std::string>();
+        case SettingValue::value_t::null:
+            return "";
+        case SettingValue::value_t::boolean:
+            return value.get<bool>() ? "True" : "False";
+        case SettingValue::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case SettingValue::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case SettingValue::value_t::number_float:
+            return format_real(value.get<double>());
+        default:
+            return value.dump();
     }
 }
 
@@ -113,13 +122,20 @@ bool setting_flag(const SettingValue& params, std::string_view key, bool fallbac
     }
     const SettingValue& value = *found;
     switch (value.type()) {
-        case SettingValue::value_t::null: return false;
-        case SettingValue::value_t::boolean: return value.get<bool>();
-        case SettingValue::value_t::number_integer: return value.get<std::int64_t>() != 0;
-        case SettingValue::value_t::number_unsigned: return value.get<std::uint64_t>() != 0;
-        case SettingValue::value_t::number_float: return value.get<double>() != 0.0;
-        case SettingValue::value_t::string: return !value.get_ref<const std::string&>().empty();
-        default: return !value.empty();
+        case SettingValue::value_t::null:
+            return false;
+        case SettingValue::value_t::boolean:
+            return value.get<bool>();
+        case SettingValue::value_t::number_integer:
+            return value.get<std::int64_t>() != 0;
+        case SettingValue::value_t::number_unsigned:
+            return value.get<std::uint64_t>() != 0;
+        case SettingValue::value_t::number_float:
+            return value.get<double>() != 0.0;
+        case SettingValue::value_t::string:
+            return !value.get_ref<const std::string&>().empty();
+        default:
+            return !value.empty();
     }
 }
 

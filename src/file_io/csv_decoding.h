@@ -40,7 +40,7 @@ private:
     bool at_end_ = false;
     char pending_[4] = {};  // start of a UTF-8 character cut by the previous block
     std::size_t pending_size_ = 0;
-    std::string raw_;       // Windows-1252 bytes before they are transcoded
+    std::string raw_;  // Windows-1252 bytes before they are transcoded
 };
 
 }  // namespace loomtide

@@ -61,10 +61,15 @@ void write_csv(const Table& table, const std::filesystem::path& path) {
             }
             const Column& column = *table.column(c);
             switch (column.cell_kind(row)) {
-                case CellKind::missing: break;
-                case CellKind::text: append_field(out, column.text_at(row)); break;
+                case CellKind::missing:
+                    break;
+                case CellKind::text:
+                    append_field(out, column.text_at(row));
+                    break;
                 // Text forms of numbers, booleans and date-times never hold a comma, quote or line break.
-                default: append_text_form(out, column.cell(row)); break;
+                default:
+                    append_text_form(out, column.cell(row));
+                    break;
             }
         }
         out += LINE_END;

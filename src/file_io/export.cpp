@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::size_t MAX_SHEET_NAME = 31;
 
-std::string file_name(const std::filesystem::path& target) { return target.filename().string(); }
+std::string file_name(const std::filesystem::path& target) {
+    return target.filename().string();
+}
 
 std::string could_not_save(const std::filesystem::path& target) {
     return "Loomtide could not save \"" + file_name(target) + "\". Close it in Excel and try again.";
@@ -36,7 +38,8 @@ std::string lower_extension(const std::filesystem::path& target) {
 void refuse_existing(const std::filesystem::path& target, bool overwrite) {
     std::error_code error;
     if (!overwrite && std::filesystem::exists(target, error)) {
-        throw FileReadError("\"" + file_name(target) + "\" already exists. Confirm replacement or choose another filename.");
+        throw FileReadError("\"" + file_name(target) +
+                            "\" already exists. Confirm replacement or choose another filename.");
     }
 }
 
@@ -142,8 +145,8 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
     return resolve(a) == resolve(b);
 }
 
-void _atomic_write(const std::filesystem::path& target,
-                   const std::function<void(const std::filesystem::path&)>& writer, bool overwrite) {
+void _atomic_write(const std::filesystem::path& target, const std::function<void(const std::filesystem::path&)>& writer,
+                   bool overwrite) {
     refuse_existing(target, overwrite);
     translate_failures(target, [&] {
         std::filesystem::create_directories(target_folder(target));
@@ -166,18 +169,19 @@ std::int64_t save_table(const std::optional<Table>& table, const std::filesystem
         auto [safe, protected_cells] = sanitize_formula_cells(*table);
         const std::string extension = lower_extension(target);
         if (extension == ".csv") {
-            _atomic_write(target, [&](const std::filesystem::path& path) { write_csv(safe, path); }, overwrite);
+            _atomic_write(
+                target, [&](const std::filesystem::path& path) { write_csv(safe, path); }, overwrite);
         } else if (extension == ".xlsx") {
             refuse_existing(target, overwrite);
             // Checked in full before the target's folder or any file is touched.
             WorkbookWriter workbook({{"Sheet1", &safe}});
-            _atomic_write(target, [&](const std::filesystem::path& path) { workbook.write(path); }, overwrite);
+            _atomic_write(
+                target, [&](const std::filesystem::path& path) { workbook.write(path); }, overwrite);
         } else {
             throw FileReadError("Save the result as an .xlsx or .csv file.");
         }
-        log_info("Saved file_type=" + extension + " rows=" + std::to_string(safe.row_count()) +
-                 " columns=" + std::to_string(safe.column_count()) +
-                 " protected_cells=" + std::to_string(protected_cells));
+        log_info("Saved file_type=" + extension + " rows=" + std::to_string(safe.row_count()) + " columns=" +
+                 std::to_string(safe.column_count()) + " protected_cells=" + std::to_string(protected_cells));
         return protected_cells;
     });
 }
@@ -209,7 +213,8 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
             named.emplace_back(cut_sheet_name(sheets[i].first), &safe_tables[i]);
         }
         WorkbookWriter workbook(std::move(named));
-        _atomic_write(target, [&](const std::filesystem::path& path) { workbook.write(path); }, overwrite);
+        _atomic_write(
+            target, [&](const std::filesystem::path& path) { workbook.write(path); }, overwrite);
         log_info("Saved split_workbook sheets=" + std::to_string(sheets.size()) +
                  " protected_cells=" + std::to_string(total));
         return total;

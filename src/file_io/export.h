@@ -25,8 +25,8 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 /// Refuses an existing target unless `overwrite`, creates the target's folder, lets `writer`
 /// fill a new temporary ".loomtide-XXXXXXXX.ext" file there, forces it to disk and renames it
 /// over the target. The temporary file is removed on every path. Raises FileReadError.
-void _atomic_write(const std::filesystem::path& target,
-                   const std::function<void(const std::filesystem::path&)>& writer, bool overwrite);
+void _atomic_write(const std::filesystem::path& target, const std::function<void(const std::filesystem::path&)>& writer,
+                   bool overwrite);
 
 /// Saves a result as .csv or .xlsx (by the target's extension, any letter case) and returns the
 /// number of protected cells. Raises FileReadError with the message for the user.

@@ -38,8 +38,8 @@ void _validate_input_path(const std::filesystem::path& path) {
         throw FileReadError("This file is empty.");
     }
     if (size > MAX_INPUT_BYTES) {
-        throw FileReadError("This file is larger than the safe limit of " + std::to_string(MAX_INPUT_BYTES / 1'048'576) +
-                            " MB.");
+        throw FileReadError("This file is larger than the safe limit of " +
+                            std::to_string(MAX_INPUT_BYTES / 1'048'576) + " MB.");
     }
 }
 

@@ -9,8 +9,15 @@ bool is_missing_marker(std::string_view text) noexcept {
     }
     if (!text.empty()) {
         switch (text.front()) {
-            case '#': case '-': case '1': case '<': case 'N': case 'n': break;
-            default: return false;
+            case '#':
+            case '-':
+            case '1':
+            case '<':
+            case 'N':
+            case 'n':
+                break;
+            default:
+                return false;
         }
     }
     for (std::string_view marker : MISSING_MARKERS) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace loomtide {
 
@@ -27,7 +27,9 @@ std::int64_t snap_micros(double exact, double precision_days) noexcept {
     return static_cast<std::int64_t>(std::llround(exact));
 }
 
-char lower(char ch) noexcept { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+char lower(char ch) noexcept {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
 
 }  // namespace
 
@@ -95,8 +97,14 @@ NumberFormatKind format_code_kind(std::string_view code) noexcept {
     bool time = elapsed;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         switch (tokens[i]) {
-            case 'd': case 'y': date = true; break;
-            case 'h': case 's': time = true; break;
+            case 'd':
+            case 'y':
+                date = true;
+                break;
+            case 'h':
+            case 's':
+                time = true;
+                break;
             default:
                 // m after hours or before seconds is minutes, otherwise the month
                 if ((i > 0 && tokens[i - 1] == 'h') || (i + 1 < tokens.size() && tokens[i + 1] == 's')) {

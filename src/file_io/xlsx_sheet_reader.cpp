@@ -26,12 +26,18 @@ CellType cell_type(std::optional<std::string_view> t) noexcept {
         return CellType::number;
     }
     const std::string_view type = *t;
-    if (type == "s") return CellType::shared;
-    if (type == "str") return CellType::formula_text;
-    if (type == "inlineStr") return CellType::inline_text;
-    if (type == "b") return CellType::boolean;
-    if (type == "e") return CellType::error;
-    if (type == "d") return CellType::date_text;
+    if (type == "s")
+        return CellType::shared;
+    if (type == "str")
+        return CellType::formula_text;
+    if (type == "inlineStr")
+        return CellType::inline_text;
+    if (type == "b")
+        return CellType::boolean;
+    if (type == "e")
+        return CellType::error;
+    if (type == "d")
+        return CellType::date_text;
     return CellType::number;
 }
 
@@ -206,7 +212,8 @@ private:
                     out.ref = CellRef::boolean(false);
                 }
                 return;
-            case CellType::error: return;  // #DIV/0!, #N/A...: a formula without a value
+            case CellType::error:
+                return;  // #DIV/0!, #N/A...: a formula without a value
             case CellType::date_text: {
                 std::string_view text = value_;
                 if (!text.empty() && text.back() == 'Z') {

@@ -31,7 +31,9 @@ const std::int64_t EPOCH_BEFORE_MARCH_1900 = to_datetime(CivilDateTime{1899, 12,
 const std::int64_t FIRST_MARCH_1900 = to_datetime(CivilDateTime{1900, 3, 1}).micros;
 const std::int64_t FIRST_DAY = to_datetime(CivilDateTime{1900, 1, 1}).micros;
 
-bool has_serial(DateTime value) noexcept { return value.micros >= FIRST_DAY; }
+bool has_serial(DateTime value) noexcept {
+    return value.micros >= FIRST_DAY;
+}
 
 double serial_of(DateTime value) noexcept {
     const std::int64_t epoch = value.micros < FIRST_MARCH_1900 ? EPOCH_BEFORE_MARCH_1900 : EPOCH;
@@ -52,7 +54,8 @@ bool xml_allows(std::string_view text) noexcept {
             if (c != '\t' && c != '\n' && c != '\r') {
                 return false;
             }
-        } else if (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF && (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF)) {
+        } else if (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF &&
+                   (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF)) {
             return false;
         }
     }
@@ -69,10 +72,18 @@ void append_xml_text(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             case '_':
                 if (i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
                     is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_') {
@@ -81,7 +92,8 @@ void append_xml_text(std::string& out, std::string_view text) {
                     out += ch;
                 }
                 break;
-            default: out += ch;
+            default:
+                out += ch;
         }
     }
 }
@@ -89,12 +101,23 @@ void append_xml_text(std::string& out, std::string_view text) {
 void append_xml_attribute(std::string& out, std::string_view text) {
     for (const char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += ch;
         }
     }
 }
@@ -256,7 +279,8 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
                             strings_.count_reference();
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
         }
@@ -357,7 +381,9 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                     }
                     break;
                 }
-                case CellKind::boolean: out += payload ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; break;
+                case CellKind::boolean:
+                    out += payload ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+                    break;
                 case CellKind::text:
                     out += " t=\"s\"><v>";
                     append_number(out, (*view.positions)[static_cast<std::uint32_t>(payload)]);
@@ -375,7 +401,8 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                     }
                     break;
                 }
-                case CellKind::missing: break;
+                case CellKind::missing:
+                    break;
             }
         }
         out += "</row>";

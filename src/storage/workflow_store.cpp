@@ -174,17 +174,18 @@ void WorkflowStore::save_all(const std::vector<Workflow>& workflows) const {
     try {
         const auto folder = target_folder(path);
         std::filesystem::create_directories(folder);
-        replace_atomically(path, AtomicWriteNames{".loomtide-workflows-", ".tmp"}, [&](const std::filesystem::path& temporary) {
-            std::FILE* file = std::fopen(temporary.c_str(), "wb");
-            if (!file) {
-                throw std::system_error(errno, std::generic_category(), "open");
-            }
-            const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-            const bool closed = std::fclose(file) == 0;
-            if (!written || !closed) {
-                throw std::runtime_error("write");
-            }
-        });
+        replace_atomically(path, AtomicWriteNames{".loomtide-workflows-", ".tmp"},
+                           [&](const std::filesystem::path& temporary) {
+                               std::FILE* file = std::fopen(temporary.c_str(), "wb");
+                               if (!file) {
+                                   throw std::system_error(errno, std::generic_category(), "open");
+                               }
+                               const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+                               const bool closed = std::fclose(file) == 0;
+                               if (!written || !closed) {
+                                   throw std::runtime_error("write");
+                               }
+                           });
     } catch (const std::exception&) {
         throw WorkflowError(COULD_NOT_SAVE);
     }

@@ -93,9 +93,9 @@ std::optional<std::string> recommend_identifier(const Table& left, const Table& 
         }
         const bool bonus = has_name_bonus(name);
         const double score = std::min(uniqueness(*left.column(c)), uniqueness(*right.column(*other)));
-        const bool better = !best || bonus > best_bonus ||
-                            (bonus == best_bonus && (score > best_uniqueness ||
-                                                     (score == best_uniqueness && name > *best)));
+        const bool better =
+            !best || bonus > best_bonus ||
+            (bonus == best_bonus && (score > best_uniqueness || (score == best_uniqueness && name > *best)));
         if (better) {
             best = name;
             best_bonus = bonus;

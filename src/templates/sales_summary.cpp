@@ -79,8 +79,7 @@ struct Sum {
     double value() const { return total + correction; }
 };
 
-Table summarize(const Column& groups_column, const std::string& group_name,
-                const Column& amounts_column) {
+Table summarize(const Column& groups_column, const std::string& group_name, const Column& amounts_column) {
     const ColumnPtr amounts = numeric_reading(amounts_column);
     const bool whole = amounts->kind() == ColumnKind::integer;
     const RowGroups groups = group_cells(groups_column);

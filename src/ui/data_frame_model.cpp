@@ -37,7 +37,8 @@ QVariant DataFrameModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        const CellRef cell = frame_.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
+        const CellRef cell =
+            frame_.cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column()));
         return QString::fromStdString(preview_text(cell));
     }
     if (role == Qt::BackgroundRole && index.row() % 2 == 1) {

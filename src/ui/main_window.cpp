@@ -42,7 +42,8 @@ std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
     return path;
 }
 
-MainWindow::MainWindow(std::optional<WorkflowStore> given_store, std::shared_ptr<DialogService> dialogs, QWidget* parent)
+MainWindow::MainWindow(std::optional<WorkflowStore> given_store, std::shared_ptr<DialogService> dialogs,
+                       QWidget* parent)
     : QMainWindow(parent),
       store(given_store ? std::move(*given_store) : WorkflowStore()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()) {
@@ -97,7 +98,8 @@ void MainWindow::_build() {
     help->addAction(QStringLiteral("Open logs folder"), this, &MainWindow::open_logs);
     help->addAction(QStringLiteral("Share feedback"), this, &MainWindow::send_feedback);
 
-    auto* subtitle = new QLabel(QStringLiteral("Turn the spreadsheet steps you repeat into a one-click routine."), root);
+    auto* subtitle =
+        new QLabel(QStringLiteral("Turn the spreadsheet steps you repeat into a one-click routine."), root);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     layout->addWidget(subtitle);
 
@@ -111,7 +113,9 @@ void MainWindow::_build() {
     statusBar()->showMessage(QString::fromUtf8(STATUS_START_TEXT));
 }
 
-void MainWindow::error(const QString& title, const QString& message) { dialogs_->warning(this, title, message); }
+void MainWindow::error(const QString& title, const QString& message) {
+    dialogs_->warning(this, title, message);
+}
 
 bool MainWindow::guarded(const char* event, const QString& title, const std::function<void()>& action) {
     try {
@@ -151,7 +155,8 @@ void MainWindow::send_feedback() {
             dialogs_->open_url(QUrl::fromLocalFile(to_qstring(questionnaire)));
             return;
         }
-        error(QStringLiteral("Feedback"), QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
+        error(QStringLiteral("Feedback"),
+              QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
     });
 }
 

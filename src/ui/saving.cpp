@@ -68,10 +68,11 @@ void MainWindow::_notify_protected_cells(std::int64_t count) {
     if (count <= 0) {
         return;
     }
-    dialogs_->information(this, QStringLiteral("Potential formulas protected"),
-                          QStringLiteral("Loomtide protected %1 text value(s) that spreadsheet programs could otherwise "
-                                         "interpret as formulas. An apostrophe was added at export.")
-                              .arg(QString::fromStdString(group_thousands(count))));
+    dialogs_->information(
+        this, QStringLiteral("Potential formulas protected"),
+        QStringLiteral("Loomtide protected %1 text value(s) that spreadsheet programs could otherwise "
+                       "interpret as formulas. An apostrophe was added at export.")
+            .arg(QString::fromStdString(group_thousands(count))));
 }
 
 void MainWindow::open_saved_file() {

@@ -19,7 +19,9 @@ namespace loomtide::ui {
 
 namespace {
 
-QString grouped(std::int64_t count) { return QString::fromStdString(group_thousands(count)); }
+QString grouped(std::int64_t count) {
+    return QString::fromStdString(group_thousands(count));
+}
 
 /// The local file of the first URL a drag carries, when it is a spreadsheet; further URLs are ignored.
 std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
@@ -67,8 +69,8 @@ SheetChoice MainWindow::_choose_sheet(const std::filesystem::path& path) {
     for (const std::string& sheet : sheets) {
         names << QString::fromStdString(sheet);
     }
-    const std::optional<QString> chosen = dialogs_->choose_item(this, QStringLiteral("Choose a sheet"),
-                                                                QStringLiteral("Which sheet should Loomtide use?"), names, 0);
+    const std::optional<QString> chosen = dialogs_->choose_item(
+        this, QStringLiteral("Choose a sheet"), QStringLiteral("Which sheet should Loomtide use?"), names, 0);
     const qsizetype position = chosen ? names.indexOf(*chosen) : -1;
     if (position < 0) {
         return {true, std::nullopt};
@@ -119,8 +121,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
         return;
     }
     // A workbook opens at its first sheet without asking, so the file line shows no sheet.
-    const bool opened = guarded("open_file_unexpected", QStringLiteral("Unable to open this file"),
-                                [&] { _set_file(to_path(*path)); });
+    const bool opened =
+        guarded("open_file_unexpected", QStringLiteral("Unable to open this file"), [&] { _set_file(to_path(*path)); });
     if (opened) {
         pages->setCurrentIndex(1);
     }

@@ -70,7 +70,8 @@ QWidget* MainWindow::_workspace_page() {
     save_auto_btn =
         result_button(QStringLiteral("Remember this setup\u2026"), "softButton", &MainWindow::save_pending_automation);
     open_saved_btn = result_button(QStringLiteral("Open saved file"), "quietButton", &MainWindow::open_saved_file);
-    open_folder_btn = result_button(QStringLiteral("Open output folder"), "quietButton", &MainWindow::open_saved_folder);
+    open_folder_btn =
+        result_button(QStringLiteral("Open output folder"), "quietButton", &MainWindow::open_saved_folder);
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
     return page;

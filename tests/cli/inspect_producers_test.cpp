@@ -13,7 +13,9 @@ namespace {
 using testing::read_file;
 using testing::TempDir;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 // A workbook that openpyxl writes (shared strings, dates, booleans, reals, a missing marker)
 // reads through `inspect` as openpyxl itself reads it back.
@@ -45,8 +47,8 @@ TEST(InspectProducers, OpenpyxlWorkbookReadsAsOpenpyxlReadsIt) {
 // LibreOffice stores the results of the formulas it computed; those cached values are read.
 TEST(InspectProducers, LibreOfficeWorkbookReadsAsOpenpyxlReadsIt) {
     TempDir dir;
-    expect_inspect_matches_openpyxl(dir, std::string(LOOMTIDE_FIXTURES_DIR) + "/libreoffice/orders_saved_by_libreoffice.xlsx",
-                                    "--read");
+    expect_inspect_matches_openpyxl(
+        dir, std::string(LOOMTIDE_FIXTURES_DIR) + "/libreoffice/orders_saved_by_libreoffice.xlsx", "--read");
 }
 
 TEST(InspectProducers, FailuresPrintTheMessageAloneAndExitOne) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/temp_dir.h"
 
@@ -50,9 +50,10 @@ TEST(RunCommand, RunsTheNamedAutomationAndPrintsTheResultAndItsStatistics) {
     const auto clean = cli(folder, "run " + (folder / "automations.json").string() + " " +
                                        (folder / "orders.csv").string() + " --name Clean");
     EXPECT_EQ(clean.status, 0) << clean.err;
-    EXPECT_EQ(clean.out,
-              "{\"columns\": [{\"name\": \"Country\", \"kind\": \"text\"}, {\"name\": \"Qty\", \"kind\": \"real\"}], "
-              "\"rows\": [[[\"text\", \"france\"], [\"real\", \"2.0\"]], [[\"text\", \"France \"], [\"real\", \"3.0\"]]]}\n");
+    EXPECT_EQ(
+        clean.out,
+        "{\"columns\": [{\"name\": \"Country\", \"kind\": \"text\"}, {\"name\": \"Qty\", \"kind\": \"real\"}], "
+        "\"rows\": [[[\"text\", \"france\"], [\"real\", \"2.0\"]], [[\"text\", \"France \"], [\"real\", \"3.0\"]]]}\n");
     EXPECT_EQ(clean.err, "1 empty rows removed\n1 rows excluded by filters\n");
 }
 
@@ -66,8 +67,9 @@ TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
 
     const auto missing = cli(folder, "run " + (folder / "automations.json").string() + input + " --name Missing");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "This workflow requires the column \"City\", but it was not found in this file.\n\n"
-                           "Available columns:\nCountry\nQty\n");
+    EXPECT_EQ(missing.err,
+              "This workflow requires the column \"City\", but it was not found in this file.\n\n"
+              "Available columns:\nCountry\nQty\n");
     EXPECT_EQ(missing.out, "");
 
     const auto broken = cli(folder, "run " + (folder / "broken.json").string() + input);
@@ -84,11 +86,12 @@ TEST(FindingsCommand, PrintsTheFindingsAsJson) {
     write_file(folder / "people.csv", "Email,Name\na@x,Ann\na@x,Ann\n,\n");
     const auto found = cli(folder, "findings " + (folder / "people.csv").string());
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(found.out,
-              "[{\"kind\": \"empty_rows\", \"count\": 1, \"label\": \"completely empty rows\"}, "
-              "{\"kind\": \"duplicates\", \"count\": 1, \"label\": \"exact duplicate rows\"}, "
-              "{\"kind\": \"missing\", \"count\": 2, \"label\": \"missing values\"}, "
-              "{\"kind\": \"duplicate_identifier\", \"count\": 1, \"label\": \"duplicated values in \\\"Email\\\"\"}]\n");
+    EXPECT_EQ(
+        found.out,
+        "[{\"kind\": \"empty_rows\", \"count\": 1, \"label\": \"completely empty rows\"}, "
+        "{\"kind\": \"duplicates\", \"count\": 1, \"label\": \"exact duplicate rows\"}, "
+        "{\"kind\": \"missing\", \"count\": 2, \"label\": \"missing values\"}, "
+        "{\"kind\": \"duplicate_identifier\", \"count\": 1, \"label\": \"duplicated values in \\\"Email\\\"\"}]\n");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(TemplatesCli, CompareRecommendsAnIdentifierAndPrintsTheCounts) {
     EXPECT_NE(run.out.find("\"name\": \"New City\""), std::string::npos) << run.out;
 
     const CliRun only = run_cli(dir, {"compare", (dir / "old.csv").string(), (dir / "new.csv").string(), "--include",
-                                   "removed", "--key", "Name"});
+                                      "removed", "--key", "Name"});
     EXPECT_EQ(only.status, 0) << only.err;
     EXPECT_NE(only.out.find("\"Removed\""), std::string::npos);
     EXPECT_EQ(only.out.find("\"Added\""), std::string::npos);
@@ -68,8 +68,8 @@ TEST(TemplatesCli, CompareRecommendsAnIdentifierAndPrintsTheCounts) {
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "These files have no common column to identify records.\n");
 
-    const CliRun bad = run_cli(dir, {"compare", (dir / "old.csv").string(), (dir / "new.csv").string(), "--include",
-                                  "moved"});
+    const CliRun bad =
+        run_cli(dir, {"compare", (dir / "old.csv").string(), (dir / "new.csv").string(), "--include", "moved"});
     EXPECT_EQ(bad.status, 2);
 }
 
@@ -79,13 +79,13 @@ TEST(TemplatesCli, ResultsNeverReplaceAnyInput) {
     write_file(dir / "info.csv", "K,B\n1,y\n");
     const std::string before = read_file(dir / "info.csv");
     const CliRun run = run_cli(dir, {"merge", (dir / "main.csv").string(), (dir / "info.csv").string(), "--output",
-                                  (dir / "info.csv").string(), "--overwrite"});
+                                     (dir / "info.csv").string(), "--overwrite"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("Loomtide never overwrites the original file.", 0), 0u) << run.err;
     EXPECT_EQ(read_file(dir / "info.csv"), before);
 
     const CliRun merged = run_cli(dir, {"merge", (dir / "main.csv").string(), (dir / "info.csv").string(), "--columns",
-                                     "B", "--output", (dir / "out.csv").string()});
+                                        "B", "--output", (dir / "out.csv").string()});
     EXPECT_EQ(merged.status, 0) << merged.err;
     EXPECT_NE(read_file(dir / "out.csv").find("y"), std::string::npos);
 }
@@ -95,12 +95,12 @@ TEST(TemplatesCli, CombineAndSales) {
     write_file(dir / "a.csv", "Region,Qty,Price\nNorth,2,5\n");
     write_file(dir / "b.csv", "Region,Qty,Price\nNorth,1,10\nSouth,3,1\n");
     const CliRun combined = run_cli(dir, {"combine", (dir / "a.csv").string(), (dir / "b.csv").string(), "--source",
-                                       "--output", (dir / "all.csv").string()});
+                                          "--output", (dir / "all.csv").string()});
     EXPECT_EQ(combined.status, 0) << combined.err;
     EXPECT_NE(read_file(dir / "all.csv").find("SourceFile"), std::string::npos);
 
-    const CliRun sales = run_cli(dir, {"sales", (dir / "all.csv").string(), "--quantity", "Qty", "--price", "Price",
-                                    "--group", "Region"});
+    const CliRun sales = run_cli(
+        dir, {"sales", (dir / "all.csv").string(), "--quantity", "Qty", "--price", "Price", "--group", "Region"});
     EXPECT_EQ(sales.status, 0) << sales.err;
     EXPECT_EQ(sales.err, "2 groups summarized\n");
     EXPECT_NE(sales.out.find("\"TotalRevenue\""), std::string::npos);
@@ -114,8 +114,8 @@ TEST(TemplatesCli, SplitWritesOneWorkbookPerGroupAndReplacesNothingUnasked) {
     TempDir dir;
     write_file(dir / "orders.csv", "Country,Amount\nFrance,1\nfrance,2\n,3\nFrance,4\n");
     const auto folder = dir / "parts";
-    const CliRun run = run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files",
-                                  folder.string()});
+    const CliRun run =
+        run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files", folder.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "3 files written\n");
     for (const char* name : {"France.xlsx", "france_2.xlsx", "Empty.xlsx"}) {
@@ -123,18 +123,18 @@ TEST(TemplatesCli, SplitWritesOneWorkbookPerGroupAndReplacesNothingUnasked) {
     }
     // A second split refuses before writing anything; --overwrite replaces.
     std::filesystem::remove(folder / "Empty.xlsx");
-    const CliRun again = run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files",
-                                    folder.string()});
+    const CliRun again =
+        run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files", folder.string()});
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "\"France.xlsx\" already exists. Confirm replacement or choose another filename.\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "Empty.xlsx"));
-    EXPECT_EQ(run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files",
-                            folder.string(), "--overwrite"})
+    EXPECT_EQ(run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--files", folder.string(),
+                            "--overwrite"})
                   .status,
               0);
 
-    const CliRun sheets = run_cli(dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--sheets",
-                                     (dir / "book.xlsx").string()});
+    const CliRun sheets = run_cli(
+        dir, {"split", (dir / "orders.csv").string(), "--column", "Country", "--sheets", (dir / "book.xlsx").string()});
     EXPECT_EQ(sheets.status, 0) << sheets.err;
     EXPECT_EQ(sheets.err, "3 sheets written\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "book.xlsx"));

@@ -91,8 +91,8 @@ TEST(DateReading, ReadsIsoNotationsAndNeverFails) {
     for (std::size_t i = 0; i < reading->size(); ++i) {
         texts.push_back(reading->is_missing(i) ? "-" : text_form(reading->cell(i)));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"2024-03-31 00:00:00", "2024-03-31 17:05:00", "2024-03-31 17:05:09",
-                                               "-", "-", "-", "-", "2020-01-02 00:00:00", "2024-03-05 00:00:00"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"2024-03-31 00:00:00", "2024-03-31 17:05:00", "2024-03-31 17:05:09", "-",
+                                               "-", "-", "-", "2020-01-02 00:00:00", "2024-03-05 00:00:00"}));
 }
 
 TEST(CellEquality, FollowsValueNotRepresentation) {

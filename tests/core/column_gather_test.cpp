@@ -21,7 +21,10 @@ TEST(ColumnGather, MinusOneGivesMissingAndTheKindSettlesAgain) {
         {"integers without a gap stay integers", {I(1), I(2)}, {1, 1}, ColumnKind::integer, {"2", "2"}},
         {"booleans with a gap become text", {B(true)}, {0, -1}, ColumnKind::text, {"True", "<missing>"}},
         {"texts stay texts", {T("x"), T("y")}, {-1, 1}, ColumnKind::text, {"<missing>", "y"}},
-        {"date-times with a gap stay date-times", {D(2024, 3, 31)}, {-1, 0}, ColumnKind::datetime,
+        {"date-times with a gap stay date-times",
+         {D(2024, 3, 31)},
+         {-1, 0},
+         ColumnKind::datetime,
          {"<missing>", "2024-03-31 00:00:00"}},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,9 @@ TEST(MissingColumnMessage, HasFiveLinesInTableOrder) {
 }
 
 TEST(MissingColumnMessage, SaysNoneWithoutColumns) {
-    EXPECT_EQ(std::string(MissingColumnError("A", {}).what()),
-              "This workflow requires the column \"A\", but it was not found in this file.\n\nAvailable columns:\n(none)");
+    EXPECT_EQ(
+        std::string(MissingColumnError("A", {}).what()),
+        "This workflow requires the column \"A\", but it was not found in this file.\n\nAvailable columns:\n(none)");
     EXPECT_TRUE(std::string(MissingColumnError("A", {""}).what()).ends_with("Available columns:\n(none)"));
 }
 
@@ -62,7 +63,9 @@ TEST_F(LogTest, AppendsAcrossStarts) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
-int raise_workflow_error() { throw WorkflowError("Region is secret"); }
+int raise_workflow_error() {
+    throw WorkflowError("Region is secret");
+}
 
 TEST_F(LogTest, SanitizedLineNamesKindAndPlaceButNotTheMessage) {
     try {

@@ -43,7 +43,8 @@ TEST(Limits, RowBoundary) {
     EXPECT_EQ(message_of<FileReadError>(Table({"A"}, {integer_column(1'000'000)})), "");
     Table over({"A"}, {integer_column(1'000'001)});
     EXPECT_EQ(message_of<FileReadError>(over), "This file has more than 1,000,000 rows, which exceeds the safe limit.");
-    EXPECT_EQ(message_of<WorkflowError>(over), "This result has more than 1,000,000 rows, which exceeds the safe limit.");
+    EXPECT_EQ(message_of<WorkflowError>(over),
+              "This result has more than 1,000,000 rows, which exceeds the safe limit.");
 }
 
 TEST(Limits, ColumnBoundaryComesAfterRows) {
@@ -62,11 +63,8 @@ TEST(Limits, CellTextCountsCodePoints) {
         bool passes;
     };
     const std::vector<Case> cases = {
-        {std::string(32767, 'x'), true},
-        {std::string(32768, 'x'), false},
-        {repeat(emoji, 32767), true},
-        {repeat(emoji, 32768), false},
-        {repeat("\xC3\xA9", 32767), true},
+        {std::string(32767, 'x'), true}, {std::string(32768, 'x'), false},  {repeat(emoji, 32767), true},
+        {repeat(emoji, 32768), false},   {repeat("\xC3\xA9", 32767), true},
     };
     for (const auto& c : cases) {
         Table table = make_table({{"Notes", {T(c.text), I(1)}}});

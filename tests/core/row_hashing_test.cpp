@@ -9,8 +9,8 @@ namespace {
 using namespace loomtide::testing;
 
 TEST(RowGroups, GroupsEqualRowsInFirstOccurrenceOrder) {
-    Table table = make_table({{"A", {I(1), R(1.0), T("1"), M(), M(), I(1)}},
-                              {"B", {T("x"), T("x"), T("x"), M(), M(), T("y")}}});
+    Table table =
+        make_table({{"A", {I(1), R(1.0), T("1"), M(), M(), I(1)}}, {"B", {T("x"), T("x"), T("x"), M(), M(), T("y")}}});
     RowGroups all = group_rows(table, {});
     EXPECT_EQ(all.group_of_row, (std::vector<std::uint32_t>{0, 0, 1, 2, 2, 3}));
     EXPECT_EQ(all.first_row_of_group, (std::vector<std::uint32_t>{0, 2, 3, 5}));

@@ -13,8 +13,8 @@
 #include "engine/actions/rename_column.h"
 #include "engine/actions/replace_values.h"
 #include "engine/common.h"
-#include "support/settings.h"
 #include "support/failure.h"
+#include "support/settings.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -106,28 +106,46 @@ TEST(ReplaceValues, MatchesWholeCellsOrPartsIgnoringCase) {
         Texts expected;
         const char* statistics;
     } cases[] = {
-        {{R(3.0), M()}, R"({"column": "v", "find": "3", "replace": "x"})", {"3.0", "<missing>"}, "0 values replaced in v"},
+        {{R(3.0), M()},
+         R"({"column": "v", "find": "3", "replace": "x"})",
+         {"3.0", "<missing>"},
+         "0 values replaced in v"},
         {{R(3.0), R(2.5)}, R"({"column": "v", "find": "3.0", "replace": "x"})", {"x", "2.5"}, "1 values replaced in v"},
         {{T("PARIS"), T("Paris"), T("Paris "), M()},
          R"({"column": "v", "find": "paris", "replace": "Paris"})",
          {"Paris", "Paris", "Paris ", "<missing>"},
          "2 values replaced in v"},
-        {{T("cocoa"), T("tea")}, R"({"column": "v", "find": "co", "replace": "Co", "mode": "contains"})",
-         {"CoCoa", "tea"}, "1 values replaced in v"},
-        {{T("a.b"), T("axb")}, R"({"column": "v", "find": ".", "replace": "\\1", "mode": "contains"})",
-         {"a\\1b", "axb"}, "1 values replaced in v"},
+        {{T("cocoa"), T("tea")},
+         R"({"column": "v", "find": "co", "replace": "Co", "mode": "contains"})",
+         {"CoCoa", "tea"},
+         "1 values replaced in v"},
+        {{T("a.b"), T("axb")},
+         R"({"column": "v", "find": ".", "replace": "\\1", "mode": "contains"})",
+         {"a\\1b", "axb"},
+         "1 values replaced in v"},
         // Folding changes lengths: the ß of Straße is found by SS and replaced as one character;
         // a lone s does not split it.
-        {{T("Straße 5"), T("MASSE")}, R"({"column": "v", "find": "SS", "replace": "_", "mode": "contains"})",
-         {"Stra_e 5", "MA_E"}, "2 values replaced in v"},
-        {{T("ß"), T("Éclair éCLAIR")}, R"({"column": "v", "find": "é", "replace": "e", "mode": "contains"})",
-         {"ß", "eclair eCLAIR"}, "1 values replaced in v"},
-        {{T("ß")}, R"({"column": "v", "find": "s", "replace": "t", "mode": "contains"})", {"ß"}, "0 values replaced in v"},
-        {{T("İstanbul")}, R"({"column": "v", "find": "stan", "replace": "-", "mode": "contains"})", {"İ-bul"},
+        {{T("Straße 5"), T("MASSE")},
+         R"({"column": "v", "find": "SS", "replace": "_", "mode": "contains"})",
+         {"Stra_e 5", "MA_E"},
+         "2 values replaced in v"},
+        {{T("ß"), T("Éclair éCLAIR")},
+         R"({"column": "v", "find": "é", "replace": "e", "mode": "contains"})",
+         {"ß", "eclair eCLAIR"},
+         "1 values replaced in v"},
+        {{T("ß")},
+         R"({"column": "v", "find": "s", "replace": "t", "mode": "contains"})",
+         {"ß"},
+         "0 values replaced in v"},
+        {{T("İstanbul")},
+         R"({"column": "v", "find": "stan", "replace": "-", "mode": "contains"})",
+         {"İ-bul"},
          "1 values replaced in v"},
         // An empty find text matches every present cell and changes none.
-        {{T("ab"), M(), I(4)}, R"({"column": "v", "find": "", "replace": "x", "mode": "contains"})",
-         {"ab", "<missing>", "4"}, "2 values replaced in v"},
+        {{T("ab"), M(), I(4)},
+         R"({"column": "v", "find": "", "replace": "x", "mode": "contains"})",
+         {"ab", "<missing>", "4"},
+         "2 values replaced in v"},
     };
     for (const auto& c : cases) {
         const Table table = make_table({{"v", c.cells}});
@@ -139,7 +157,8 @@ TEST(ReplaceValues, MatchesWholeCellsOrPartsIgnoringCase) {
 
 TEST(ReplaceValues, ReplacingIntoANumberColumnMakesItTextKeepingOtherNumbers) {
     const Table table = make_table({{"v", {I(1), I(2)}}, {"w", {I(0), I(0)}}});
-    const auto outcome = actions::replace_values::apply(table, json(R"({"column": "v", "find": "1", "replace": "one"})"));
+    const auto outcome =
+        actions::replace_values::apply(table, json(R"({"column": "v", "find": "1", "replace": "one"})"));
     const Column& column = *outcome.table.column(0);
     EXPECT_EQ(column.kind(), ColumnKind::text);
     EXPECT_EQ(column.cell_kind(0), CellKind::text);

@@ -97,11 +97,8 @@ TEST(FilterCondition, NumericConditionsReadTheColumnAndTheValueAsNumbers) {
         const char* value;
         std::vector<std::string> expected;
     } cases[] = {
-        {"greater_than", "10", {"a"}},
-        {"greater_equal", " 10 ", {"a", "e"}},
-        {"less_than", "10", {"b"}},
-        {"less_equal", "1e1", {"b", "e"}},
-        {"greater_than", "-.5", {"a", "b", "e"}},
+        {"greater_than", "10", {"a"}},     {"greater_equal", " 10 ", {"a", "e"}},    {"less_than", "10", {"b"}},
+        {"less_equal", "1e1", {"b", "e"}}, {"greater_than", "-.5", {"a", "b", "e"}},
     };
     for (const auto& c : cases) {
         SettingValue params = {{"column", "v"}, {"condition", c.condition}, {"value", c.value}};

@@ -9,8 +9,8 @@
 #include "engine/actions/remove_empty_rows.h"
 #include "engine/actions/sort_rows.h"
 #include "engine/keep_latest.h"
-#include "support/settings.h"
 #include "support/failure.h"
+#include "support/settings.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -50,8 +50,8 @@ TEST(RemoveDuplicates, RefusesBadColumnSettings) {
 }
 
 TEST(RemoveEmptyRows, BlankTextBecomesMissingAndEmptyRowsGo) {
-    const Table table = make_table({{"name", {T("Bob"), T(" \t"), M(), T("\u00a0"), M()}},
-                                    {"note", {T("   "), M(), T(""), M(), I(0)}}});
+    const Table table = make_table(
+        {{"name", {T("Bob"), T(" \t"), M(), T("\u00a0"), M()}}, {"note", {T("   "), M(), T(""), M(), I(0)}}});
     const auto outcome = actions::remove_empty_rows::apply(table, json("{}"));
     EXPECT_EQ(column_texts(outcome.table, "name"), (Texts{"Bob", "<missing>"}));
     // The number 0 is a value; with its blank neighbours gone the column settles as a real column.
@@ -110,8 +110,8 @@ TEST(KeepLatest, KeepsOneRowPerKeyInDateOrderBothWays) {
     const auto newest = actions::keep_latest::apply(records(), json(R"({"key": "key", "date_column": "date"})"));
     EXPECT_EQ(column_texts(newest.table, "id"), (Texts{"r1", "r3", "r4"}));
     EXPECT_EQ(newest.statistics, "2 older duplicate records removed");
-    const auto oldest = actions::keep_latest::apply(
-        records(), json(R"({"key": "key", "date_column": "date", "most_recent": false})"));
+    const auto oldest =
+        actions::keep_latest::apply(records(), json(R"({"key": "key", "date_column": "date", "most_recent": false})"));
     EXPECT_EQ(column_texts(oldest.table, "id"), (Texts{"r3", "r0", "r4"}));
     EXPECT_EQ(oldest.statistics, "2 older duplicate records removed");
     EXPECT_EQ(oldest.table.names(), records().names());

@@ -20,9 +20,13 @@ namespace {
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
 
-Action step(const char* type, const char* params) { return Action{type, SettingValue::parse(params)}; }
+Action step(const char* type, const char* params) {
+    return Action{type, SettingValue::parse(params)};
+}
 
-Workflow steps(std::vector<Action> actions) { return Workflow{"Test", std::move(actions)}; }
+Workflow steps(std::vector<Action> actions) {
+    return Workflow{"Test", std::move(actions)};
+}
 
 // The message of the WorkflowError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
@@ -49,9 +53,9 @@ TEST(Handlers, CoverEveryStepTypeInTheirFixedOrder) {
         types.emplace_back(type);
         EXPECT_NE(handler, nullptr);
     }
-    EXPECT_EQ(types, (Texts{"filter", "remove_duplicates", "remove_empty_rows", "delete_column", "rename_column", "sort",
-                            "keep_columns", "replace_values", "fill_empty", "clean_text", "calculate_column",
-                            "keep_latest"}));
+    EXPECT_EQ(types,
+              (Texts{"filter", "remove_duplicates", "remove_empty_rows", "delete_column", "rename_column", "sort",
+                     "keep_columns", "replace_values", "fill_empty", "clean_text", "calculate_column", "keep_latest"}));
     EXPECT_EQ(find_handler("pivot"), nullptr);
 }
 
@@ -136,10 +140,9 @@ TEST(Run, ACalculatedColumnBeyondTheColumnLimitFailsWithTheResultMessage) {
         columns.push_back(column);
     }
     const Table full(names, columns);
-    EXPECT_EQ(failure_of([&] {
-                  run(full, steps({step("calculate_column", R"({"name": "Total", "formula": "c0 * 2"})")}));
-              }),
-              "This result has more than 500 columns, which exceeds the safe limit.");
+    EXPECT_EQ(
+        failure_of([&] { run(full, steps({step("calculate_column", R"({"name": "Total", "formula": "c0 * 2"})")})); }),
+        "This result has more than 500 columns, which exceeds the safe limit.");
     // Replacing an existing column keeps the table at the limit.
     const RunResult replaced = run(full, steps({step("calculate_column", R"({"name": "c1", "formula": "c0 * 2"})")}));
     EXPECT_EQ(replaced.dataframe.column_count(), MAX_COLUMNS);
@@ -147,8 +150,7 @@ TEST(Run, ACalculatedColumnBeyondTheColumnLimitFailsWithTheResultMessage) {
 
 TEST(Run, ZeroRowsPassEveryRowStepButKeepLatest) {
     const Table empty = make_table({{"k", {}}, {"d", {}}});
-    const RunResult result = run(empty, steps({step("remove_empty_rows", "{}"),
-                                               step("remove_duplicates", "{}"),
+    const RunResult result = run(empty, steps({step("remove_empty_rows", "{}"), step("remove_duplicates", "{}"),
                                                step("filter", R"({"column": "k", "condition": "not_empty"})"),
                                                step("sort", R"({"column": "k"})")}));
     EXPECT_EQ(result.before_rows, 0u);

@@ -44,17 +44,19 @@ std::vector<std::string> leftover_temporaries(const fs::path& folder) {
     return names;
 }
 
-Table small_table() { return make_table({{"A", {I(1), I(2)}}, {"B", {T("x"), M()}}}); }
+Table small_table() {
+    return make_table({{"A", {I(1), I(2)}}, {"B", {T("x"), M()}}});
+}
 
 TEST(SanitizeFormulaCells, ProtectsFormulaLikeTextOnly) {
-    const Table table = make_table({{"Text", {T("=SUM(A1)"), T("+49 30 123"), T("-5"), T("@user"), T("  =1"),
-                                              T("a=b"), T("5-3"), T(""), M(), I(-5)}},
-                                    {"Number", {I(-5), I(1), I(2), I(3), I(4), I(5), I(6), I(7), I(8), I(9)}}});
+    const Table table = make_table(
+        {{"Text",
+          {T("=SUM(A1)"), T("+49 30 123"), T("-5"), T("@user"), T("  =1"), T("a=b"), T("5-3"), T(""), M(), I(-5)}},
+         {"Number", {I(-5), I(1), I(2), I(3), I(4), I(5), I(6), I(7), I(8), I(9)}}});
     const auto [safe, count] = sanitize_formula_cells(table);
     EXPECT_EQ(count, 5);
-    EXPECT_EQ(column_texts(safe, "Text"),
-              (std::vector<std::string>{"'=SUM(A1)", "'+49 30 123", "'-5", "'@user", "'  =1", "a=b", "5-3", "",
-                                        "<missing>", "-5"}));
+    EXPECT_EQ(column_texts(safe, "Text"), (std::vector<std::string>{"'=SUM(A1)", "'+49 30 123", "'-5", "'@user",
+                                                                    "'  =1", "a=b", "5-3", "", "<missing>", "-5"}));
     // The number -5 in the text column stays a number; the number column is never looked at.
     EXPECT_EQ(safe.cell(9, 0).kind(), CellKind::integer);
     EXPECT_EQ(safe.column(1), table.column(1));
@@ -92,8 +94,7 @@ TEST(SaveTable, MessagesComeInTheirOrder) {
     TempDir dir;
     write_file(dir / "source.csv", "A\n1\n");
     write_file(dir / "taken.csv", "old");
-    const Table wide(std::vector<std::string>(501, "c"),
-                     std::vector<ColumnPtr>(501, make_column({})));
+    const Table wide(std::vector<std::string>(501, "c"), std::vector<ColumnPtr>(501, make_column({})));
     struct Case {
         const char* what;
         std::optional<Table> table;
@@ -111,7 +112,8 @@ TEST(SaveTable, MessagesComeInTheirOrder) {
          "Loomtide never overwrites the original file."},
         {"existing target", small_table(), dir / "taken.csv", dir / "source.csv",
          "\"taken.csv\" already exists. Confirm replacement or choose another filename."},
-        {"other extension", small_table(), dir / "result.TXT", std::nullopt, "Save the result as an .xlsx or .csv file."},
+        {"other extension", small_table(), dir / "result.TXT", std::nullopt,
+         "Save the result as an .xlsx or .csv file."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(message_of([&] { save_table(c.table, c.target, c.source); }), c.message) << c.what;
@@ -126,14 +128,18 @@ TEST(SaveTable, OverwriteReplacesTheWholeFile) {
     TempDir dir;
     write_file(dir / "out.csv", std::string(10000, 'z'));
     EXPECT_EQ(save_table(small_table(), dir / "out.csv", std::nullopt, true), 0);
-    EXPECT_EQ(read_file(dir / "out.csv"), "\xEF\xBB\xBF" "A,B\n1,x\n2,\n");
+    EXPECT_EQ(read_file(dir / "out.csv"),
+              "\xEF\xBB\xBF"
+              "A,B\n1,x\n2,\n");
 }
 
 TEST(SaveTable, UpperCaseCsvIntoANewFolder) {
     TempDir dir;
     const fs::path target = dir / "new" / "deeper" / "result.CSV";
     EXPECT_EQ(save_table(small_table(), target), 0);
-    EXPECT_EQ(read_file(target), "\xEF\xBB\xBF" "A,B\n1,x\n2,\n");
+    EXPECT_EQ(read_file(target),
+              "\xEF\xBB\xBF"
+              "A,B\n1,x\n2,\n");
     EXPECT_TRUE(leftover_temporaries(target.parent_path()).empty());
 }
 
@@ -160,7 +166,9 @@ TEST(SaveTable, ZeroRowsGiveTheHeaderOnly) {
     TempDir dir;
     const Table empty = make_table({{"A", {}}, {"B", {}}});
     save_table(empty, dir / "empty.csv");
-    EXPECT_EQ(read_file(dir / "empty.csv"), "\xEF\xBB\xBF" "A,B\n");
+    EXPECT_EQ(read_file(dir / "empty.csv"),
+              "\xEF\xBB\xBF"
+              "A,B\n");
 }
 
 TEST(SaveTable, LogsCountsNeverNames) {
@@ -191,11 +199,14 @@ TEST(AtomicWrite, WriterFailureLeavesTargetAndNoTemporary) {
 
     // The writer receives an empty temporary file in the target's folder, named after its extension.
     fs::path seen;
-    _atomic_write(dir / "fresh.csv", [&](const fs::path& path) {
-        seen = path;
-        EXPECT_EQ(fs::file_size(path), 0u);
-        write_file(path, "new");
-    }, false);
+    _atomic_write(
+        dir / "fresh.csv",
+        [&](const fs::path& path) {
+            seen = path;
+            EXPECT_EQ(fs::file_size(path), 0u);
+            write_file(path, "new");
+        },
+        false);
     EXPECT_EQ(seen.parent_path(), dir.path());
     EXPECT_EQ(seen.filename().string().rfind(".loomtide-", 0), 0u);
     EXPECT_EQ(seen.extension(), ".csv");
@@ -208,7 +219,10 @@ TEST(AtomicWrite, RefusesAnExistingTargetBeforeCreatingAnything) {
     TempDir dir;
     write_file(dir / "out.csv", "old");
     bool called = false;
-    EXPECT_EQ(message_of([&] { _atomic_write(dir / "out.csv", [&](const fs::path&) { called = true; }, false); }),
+    EXPECT_EQ(message_of([&] {
+                  _atomic_write(
+                      dir / "out.csv", [&](const fs::path&) { called = true; }, false);
+              }),
               "\"out.csv\" already exists. Confirm replacement or choose another filename.");
     EXPECT_FALSE(called);
 }

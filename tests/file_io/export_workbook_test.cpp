@@ -109,8 +109,9 @@ TEST(WorkbookExport, ReadsBackThroughOurOwnReader) {
 
 TEST(WorkbookExport, TextsSurviveTheirXmlForm) {
     TempDir dir;
-    const Table table = make_table({{"t", {T("a & b < c > d"), T("line\r\nbreak"), T("_x0041_"), T("caf\xC3\xA9 \xF0\x9F\x98\x80"),
-                                           T(""), T("tab\there")}}});
+    const Table table = make_table({{"t",
+                                     {T("a & b < c > d"), T("line\r\nbreak"), T("_x0041_"),
+                                      T("caf\xC3\xA9 \xF0\x9F\x98\x80"), T(""), T("tab\there")}}});
     save_table(table, dir / "texts.xlsx");
     EXPECT_EQ(dump_workbook(dir / "texts.xlsx", dir),
               "sheet:Sheet1\n"
@@ -125,8 +126,8 @@ TEST(WorkbookExport, TextsSurviveTheirXmlForm) {
 
 TEST(WorkbookExport, ValuesAWorkbookCannotHoldBecomeText) {
     TempDir dir;
-    const Table table = make_table({{"when", {D(1899, 12, 31, 23, 59, 59), D(1900, 3, 1)}},
-                                    {"x", {R(1.0 / 0.0), R(-1.0 / 0.0)}}});
+    const Table table =
+        make_table({{"when", {D(1899, 12, 31, 23, 59, 59), D(1900, 3, 1)}}, {"x", {R(1.0 / 0.0), R(-1.0 / 0.0)}}});
     save_table(table, dir / "old.xlsx");
     EXPECT_EQ(dump_workbook(dir / "old.xlsx", dir),
               "sheet:Sheet1\n"
@@ -163,14 +164,13 @@ TEST(SplitWorkbook, SheetsInOrderWithNamesCutTo31) {
     const Table north = make_table({{"Region", {T("North")}}, {"Amount", {I(3)}}});
     const Table south = make_table({{"Region", {T("-South")}}, {"Amount", {I(4)}}});
     EXPECT_EQ(save_workbook_sheets({{long_name, north}, {"South", south}}, dir / "split.XLSX"), 1);
-    EXPECT_EQ(dump_workbook(dir / "split.XLSX", dir),
-              "sheet:" + std::string(31, 'N') +
-                  "\n"
-                  "str:'Region'|str:'Amount'\n"
-                  "str:'North'|int:3\n"
-                  "sheet:South\n"
-                  "str:'Region'|str:'Amount'\n"
-                  "str:\"'-South\"|int:4\n");
+    EXPECT_EQ(dump_workbook(dir / "split.XLSX", dir), "sheet:" + std::string(31, 'N') +
+                                                          "\n"
+                                                          "str:'Region'|str:'Amount'\n"
+                                                          "str:'North'|int:3\n"
+                                                          "sheet:South\n"
+                                                          "str:'Region'|str:'Amount'\n"
+                                                          "str:\"'-South\"|int:4\n");
 }
 
 TEST(SplitWorkbook, RefusalsComeBeforeAnythingIsWritten) {

@@ -25,9 +25,10 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
     std::string directory;
     for (const auto& entry : entries) {
         const std::uint64_t size = entry.declared_size ? entry.declared_size : entry.data.size();
-        const auto crc = entry.crc ? *entry.crc
-                                   : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
-                                                                      static_cast<uInt>(entry.data.size())));
+        const auto crc = entry.crc
+                             ? *entry.crc
+                             : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                                                static_cast<uInt>(entry.data.size())));
         const std::uint64_t offset = body.size();
         const std::uint32_t method = entry.deflated ? 8 : 0;
         body += "PK\x03\x04";
@@ -93,12 +94,13 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
     for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
         sheets += "<sheet name=\"" + parts.sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns +
-                     "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet" +
+                     n + ".xml\"/>";
         entries.push_back({"xl/worksheets/sheet" + n + ".xml", parts.sheets[i].second});
     }
     if (!parts.shared_strings.empty()) {
-        relations += "<Relationship Id=\"rIdS\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
+        relations +=
+            "<Relationship Id=\"rIdS\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
         entries.push_back({"xl/sharedStrings.xml", parts.shared_strings});
     }
     if (!parts.styles.empty()) {

@@ -14,10 +14,10 @@ namespace loomtide::testing {
 
 struct ArchiveEntry {
     std::string name;
-    std::string data;                  // the stored bytes
-    std::uint16_t flags = 0;           // bit 0: encrypted
-    std::uint64_t declared_size = 0;   // uncompressed size written in the directory; 0: data's size
-    bool deflated = false;             // marks the entry deflated (sizes as declared, data as given)
+    std::string data;                                 // the stored bytes
+    std::uint16_t flags = 0;                          // bit 0: encrypted
+    std::uint64_t declared_size = 0;                  // uncompressed size written in the directory; 0: data's size
+    bool deflated = false;                            // marks the entry deflated (sizes as declared, data as given)
     std::optional<std::uint32_t> crc = std::nullopt;  // the CRC written; data's own when not given
 };
 
@@ -27,8 +27,8 @@ void write_archive(const std::filesystem::path& path, const std::vector<ArchiveE
 /// one worksheet per sheet; extra parts (styles, shared strings) are added as given.
 struct WorkbookParts {
     std::vector<std::pair<std::string, std::string>> sheets;  // name, worksheet XML
-    std::string shared_strings;  // xl/sharedStrings.xml, when not empty
-    std::string styles;          // xl/styles.xml, when not empty
+    std::string shared_strings;                               // xl/sharedStrings.xml, when not empty
+    std::string styles;                                       // xl/styles.xml, when not empty
     bool date1904 = false;
 };
 void write_workbook(const std::filesystem::path& path, const WorkbookParts& parts);

@@ -59,24 +59,24 @@ TEST_F(WorkbookReading, ReadsEveryKindOfCellProducersWrite) {
         "<rPh sb=\"0\" eb=\"1\"><t>PHONETIC</t></rPh><phoneticPr fontId=\"1\"/></si>"
         "<si><t>NA</t></si><si><t>line_x000D_break</t></si><si><t>Value</t></si></sst>";
     parts.styles = STYLES;
-    parts.sheets = {{"Data", worksheet(
-                                 "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>4</v></c></row>"
-                                 "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>42</v></c></row>"
-                                 "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\"><v>2.5</v></c></row>"
-                                 "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>inline</t></is></c>"
-                                 "<c r=\"B4\" t=\"b\"><v>1</v></c></row>"
-                                 "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>A1&amp;\"!\"</f><v>Name!</v></c>"
-                                 "<c r=\"B5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
-                                 "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>3</v></c><c r=\"B6\"><f>2*3</f><v>6</v></c></row>"
-                                 "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r>"
-                                 "</is></c><c r=\"B7\"><v>1E+20</v></c></row>"
-                                 "<row r=\"8\"><c r=\"A8\" t=\"e\"><v>#N/A</v></c><c r=\"B8\"><v>-3.0</v></c></row>")}};
+    parts.sheets = {
+        {"Data", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>4</v></c></row>"
+                           "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>42</v></c></row>"
+                           "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\"><v>2.5</v></c></row>"
+                           "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+                           "<c r=\"B4\" t=\"b\"><v>1</v></c></row>"
+                           "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>A1&amp;\"!\"</f><v>Name!</v></c>"
+                           "<c r=\"B5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+                           "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>3</v></c><c r=\"B6\"><f>2*3</f><v>6</v></c></row>"
+                           "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r>"
+                           "</is></c><c r=\"B7\"><v>1E+20</v></c></row>"
+                           "<row r=\"8\"><c r=\"A8\" t=\"e\"><v>#N/A</v></c><c r=\"B8\"><v>-3.0</v></c></row>")}};
     const Table table = read(parts);
     EXPECT_EQ(table.names(), (std::vector<std::string>{"Name", "Value"}));
     EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:Rich text", "-", "text:inline", "text:Name!",
                                                          "text:line\rbreak", "text:inline", "-"}));
-    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:42", "real:2.5", "boolean:True", "-",
-                                                         "integer:6", "real:1e+20", "integer:-3"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:42", "real:2.5", "boolean:True", "-", "integer:6",
+                                                         "real:1e+20", "integer:-3"}));
     EXPECT_EQ(table.column(1)->kind(), ColumnKind::text);
 }
 
@@ -129,8 +129,7 @@ TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
               (std::vector<std::string>{"datetime:2024-03-31 00:00:00", "datetime:2024-03-31 17:05:01",
                                         "datetime:2024-03-31 17:05:01", "datetime:1900-02-28 00:00:00",
                                         "datetime:1900-03-01 00:00:00", "datetime:1900-01-01 00:00:00",
-                                        "datetime:2024-03-31 00:00:00.864000",
-                                        "datetime:2024-03-31 12:00:00.008640"}));
+                                        "datetime:2024-03-31 00:00:00.864000", "datetime:2024-03-31 12:00:00.008640"}));
 
     parts.date1904 = true;
     parts.sheets = {{"S", one_column({{1, "0"}, {1, "43920"}})}};
@@ -150,7 +149,7 @@ TEST(NumberFormats, TellDatesFromTimesAndNumbers) {
         NumberFormatKind kind;
     };
     const std::vector<Case> cases = {
-        {"General", NumberFormatKind::number},       {"0.00", NumberFormatKind::number},
+        {"General", NumberFormatKind::number},        {"0.00", NumberFormatKind::number},
         {"#,##0 \"days\"", NumberFormatKind::number}, {"[Red]0.0;[Blue]-0.0", NumberFormatKind::number},
         {"0.00E+00", NumberFormatKind::number},       {"\\d0", NumberFormatKind::number},
         {"yyyy-mm-dd", NumberFormatKind::date},       {"d/m/yyyy h:mm", NumberFormatKind::date},
@@ -194,12 +193,13 @@ TEST_F(WorkbookReading, RefusesDamagedParts) {
     parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>")}};
     EXPECT_EQ(failure(parts), damaged);
     // Entity expansion is refused by the XML parser, not carried out.
-    parts.sheets = {{"S", "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
-                          "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;"
-                          "&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;"
-                          "&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]><worksheet>"
-                          "<sheetData><row><c t=\"inlineStr\"><is><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></is></c>"
-                          "</row></sheetData></worksheet>"}};
+    parts.sheets = {{"S",
+                     "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
+                     "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;"
+                     "&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;"
+                     "&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]><worksheet>"
+                     "<sheetData><row><c t=\"inlineStr\"><is><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></is></c>"
+                     "</row></sheetData></worksheet>"}};
     EXPECT_EQ(failure(parts), damaged);
 }
 
@@ -256,7 +256,9 @@ TEST(Excel2007Files, ReadAsExcelShowsThem) {
               (std::vector<std::string>{"Sheet 1", "Sheet 2", "Sheet!3", "Sheet\"4", "Sheet#5", "Sheet$6", "Sheet%7",
                                         "Sheet&8"}));
     const Table polish = read_table(dir / "excel_blank_rows_polish.xlsx");
-    EXPECT_EQ(polish.names().front(), "W\xC5\x9AR\xC3\x93" "D NOCNEJ CISZY");
+    EXPECT_EQ(polish.names().front(),
+              "W\xC5\x9AR\xC3\x93"
+              "D NOCNEJ CISZY");
     EXPECT_EQ(polish.row_count(), 24u);
     EXPECT_EQ(cells(polish, 0).front(), "-");
 }

@@ -1,7 +1,7 @@
 // The privacy operations: exactly the program's own files and keys go, nothing else.
+#include <gtest/gtest.h>
 #include <QSettings>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>

@@ -124,11 +124,18 @@ TEST(WorkflowStore, EmptyListIsStoredAndLoadsEmpty) {
 TEST(WorkflowStore, AccentedNamesAreStoredAsThemselves) {
     TempDir dir;
     const WorkflowStore store(dir / "workflows.json");
-    store.save_all({named("Commandes fran\xC3\xA7" "aises \xC3\xA9t\xC3\xA9")});
+    store.save_all(
+        {named("Commandes fran\xC3\xA7"
+               "aises \xC3\xA9t\xC3\xA9")});
     const std::string text = read_file(store.path);
-    EXPECT_NE(text.find("\"name\": \"Commandes fran\xC3\xA7" "aises \xC3\xA9t\xC3\xA9\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"name\": \"Commandes fran\xC3\xA7"
+                        "aises \xC3\xA9t\xC3\xA9\""),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("\\u"), std::string::npos);
-    EXPECT_EQ(store.load()[0].name, "Commandes fran\xC3\xA7" "aises \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(store.load()[0].name,
+              "Commandes fran\xC3\xA7"
+              "aises \xC3\xA9t\xC3\xA9");
 }
 
 TEST(WorkflowStore, FileSizeLimitOnLoad) {
@@ -154,7 +161,8 @@ TEST(WorkflowStore, DamagedFilesGiveOneMessage) {
         {"root object", "{\"name\": \"x\"}"},
         {"invalid JSON", "[{"},
         {"byte-order mark", "\xEF\xBB\xBF[]"},
-        {"unknown step type", R"([{"schema_version": 1, "name": "x", "actions": [{"type": "explode", "params": {}}], "kind": "steps", "config": {}}])"},
+        {"unknown step type",
+         R"([{"schema_version": 1, "name": "x", "actions": [{"type": "explode", "params": {}}], "kind": "steps", "config": {}}])"},
         {"not UTF-8", "[\"\xFF\"]"},
     };
     for (const auto& [what, content] : cases) {

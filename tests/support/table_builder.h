@@ -11,11 +11,21 @@
 namespace loomtide::testing {
 
 /// A cell written briefly in a test: M for missing, I(3), R(2.5), B(true), T("x"), D(2024,3,31).
-inline Cell M() { return Cell(); }
-inline Cell I(std::int64_t v) { return Cell::integer(v); }
-inline Cell R(double v) { return Cell::real(v); }
-inline Cell B(bool v) { return Cell::boolean(v); }
-inline Cell T(std::string v) { return Cell::text(std::move(v)); }
+inline Cell M() {
+    return Cell();
+}
+inline Cell I(std::int64_t v) {
+    return Cell::integer(v);
+}
+inline Cell R(double v) {
+    return Cell::real(v);
+}
+inline Cell B(bool v) {
+    return Cell::boolean(v);
+}
+inline Cell T(std::string v) {
+    return Cell::text(std::move(v));
+}
 Cell D(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int micro = 0);
 
 /// A column from cells; its kind is settled like every other column's.

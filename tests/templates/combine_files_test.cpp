@@ -79,11 +79,14 @@ TEST(CombineFiles, RefusesOtherLayoutsAfterEveryFileIsRead) {
     EXPECT_EQ(message_of([&] { combine_files({dir / "a.csv", dir / "swapped.csv"}); }), layout);
     EXPECT_EQ(message_of([&] { combine_files({dir / "a.csv", dir / "extra.csv"}); }), layout);
     // A reading failure in a later file is reported before the layout mismatch.
-    EXPECT_EQ(message_of([&] { combine_files({dir / "a.csv", dir / "swapped.csv", dir / "absent.csv"}); })
-                  .rfind("FileReadError: ", 0),
+    EXPECT_EQ(message_of([&] {
+                  combine_files({dir / "a.csv", dir / "swapped.csv", dir / "absent.csv"});
+              }).rfind("FileReadError: ", 0),
               0u);
     // A file that already has the source column cannot receive another one.
-    EXPECT_EQ(message_of([&] { combine_files({dir / "a.csv", dir / "has_source.csv"}, true); }),
+    EXPECT_EQ(message_of([&] {
+                  combine_files({dir / "a.csv", dir / "has_source.csv"}, true);
+              }),
               "WorkflowError: This file already has a column named \"SourceFile\".");
     // Without add_source the existing column is kept, missing for the files that lack it.
     Table kept = combine_files({dir / "a.csv", dir / "has_source.csv"});

@@ -29,9 +29,8 @@ TEST(CompareExports, IdenticalExportsGiveAnEmptyTableWithoutColumns) {
 // older: 1 Ann 10 | 2 Bob 20 | 3 Cy 30; newer: 4 Dee 40 | 3 Cy 31 | 2 Bob 20 | 5 Eve 50 (plus a
 // column only the newer export has).
 Table older_export() {
-    return make_table({{"ID", {I(1), I(2), I(3)}},
-                       {"Name", {T("Ann"), T("Bob"), T("Cy")}},
-                       {"Amount", {I(10), I(20), I(30)}}});
+    return make_table(
+        {{"ID", {I(1), I(2), I(3)}}, {"Name", {T("Ann"), T("Bob"), T("Cy")}}, {"Amount", {I(10), I(20), I(30)}}});
 }
 Table newer_export() {
     return make_table({{"Amount", {I(40), I(31), I(20), I(50)}},
@@ -46,8 +45,8 @@ TEST(CompareExports, GroupsComeInFixedOrderAndColumnsInOrderOfFirstUse) {
     EXPECT_EQ(result.removed, 1);
     EXPECT_EQ(result.changed, 1);
     const Table& out = result.dataframe;
-    EXPECT_EQ(out.names(), (std::vector<std::string>{"Change", "ID", "New Name", "New Amount", "Old Name",
-                                                     "Old Amount"}));
+    EXPECT_EQ(out.names(),
+              (std::vector<std::string>{"Change", "ID", "New Name", "New Amount", "Old Name", "Old Amount"}));
     EXPECT_EQ(column_texts(out, "Change"), (std::vector<std::string>{"Added", "Added", "Removed", "Changed"}));
     EXPECT_EQ(column_texts(out, "ID"), (std::vector<std::string>{"4", "5", "1", "3"}));
     EXPECT_EQ(column_texts(out, "New Amount"), (std::vector<std::string>{"40.0", "50.0", "<missing>", "31.0"}));
@@ -191,14 +190,12 @@ TEST(RecommendIdentifier, BonusThenUniquenessThenGreaterName) {
         {"the bonus compares case-folded names",
          make_table({{"Zeta", {I(1), I(2)}}, {"E-MAIL ADDRESS", {I(1), I(1)}}, {"EMAIL", {I(1), I(1)}}}),
          make_table({{"Zeta", {I(1), I(2)}}, {"EMAIL", {I(1), I(1)}}}), "EMAIL"},
-        {"missing cells lower the uniqueness",
-         make_table({{"A", {I(1), M()}}, {"B", {I(1), I(2)}}}),
+        {"missing cells lower the uniqueness", make_table({{"A", {I(1), M()}}, {"B", {I(1), I(2)}}}),
          make_table({{"A", {I(1), I(2)}}, {"B", {I(1), I(2)}}}), "B"},
-        {"the smaller ratio of the two tables counts",
-         make_table({{"A", {I(1), I(2)}}, {"B", {I(1), I(1)}}}),
+        {"the smaller ratio of the two tables counts", make_table({{"A", {I(1), I(2)}}, {"B", {I(1), I(1)}}}),
          make_table({{"A", {I(1), I(2), I(2)}}, {"B", {I(1), I(2), I(3)}}}), "A"},
-        {"tables without rows fall back on the name",
-         make_table({{"B", {}}, {"A", {}}}), make_table({{"A", {}}, {"B", {}}}), "B"},
+        {"tables without rows fall back on the name", make_table({{"B", {}}, {"A", {}}}),
+         make_table({{"A", {}}, {"B", {}}}), "B"},
         {"no common column", make_table({{"A", {I(1)}}}), make_table({{"B", {I(1)}}}), std::nullopt},
     };
     for (const auto& c : cases) {

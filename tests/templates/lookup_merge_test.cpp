@@ -29,10 +29,12 @@ TEST(LookupMerge, AddsRequestedColumnsToEveryMainRowInOrder) {
         std::vector<std::string> names;
     };
     const std::vector<Case> cases = {
-        {"a column main already has is skipped", {"Region", "AccountManager"},
+        {"a column main already has is skipped",
+         {"Region", "AccountManager"},
          {"Order", "Customer", "Region", "AccountManager"}},
         {"only the key adds nothing", {"Customer"}, {"Order", "Customer", "Region"}},
-        {"requested order, a repeat added once", {"Since", "AccountManager", "Since"},
+        {"requested order, a repeat added once",
+         {"Since", "AccountManager", "Since"},
          {"Order", "Customer", "Region", "Since", "AccountManager"}},
     };
     for (const auto& c : cases) {
@@ -43,8 +45,10 @@ TEST(LookupMerge, AddsRequestedColumnsToEveryMainRowInOrder) {
     const Table main = orders();
     Table result = lookup_merge(main, customers(), "Customer", {"AccountManager", "Since"});
     // c1 twice gets the same information, the missing key matches the missing key, c9 nothing.
-    EXPECT_EQ(column_texts(result, "AccountManager"), (std::vector<std::string>{"Al", "Bo", "Al", "Nobody", "<missing>"}));
-    EXPECT_EQ(column_texts(result, "Since"), (std::vector<std::string>{"2022.0", "2020.0", "2022.0", "2021.0", "<missing>"}));
+    EXPECT_EQ(column_texts(result, "AccountManager"),
+              (std::vector<std::string>{"Al", "Bo", "Al", "Nobody", "<missing>"}));
+    EXPECT_EQ(column_texts(result, "Since"),
+              (std::vector<std::string>{"2022.0", "2020.0", "2022.0", "2021.0", "<missing>"}));
     EXPECT_EQ(result.column(1).get(), main.column(1).get()) << "main columns are shared, not copied";
 }
 
@@ -52,7 +56,8 @@ TEST(LookupMerge, KeysMatchByCellEquality) {
     // 7 finds 7.0; the text 7 finds nothing among numbers and the lookup does not fail.
     Table main = make_table({{"K", {I(7), T("7")}}});
     Table info = make_table({{"K", {R(7.0), I(8)}}, {"V", {T("seven"), T("eight")}}});
-    EXPECT_EQ(column_texts(lookup_merge(main, info, "K", {"V"}), "V"), (std::vector<std::string>{"seven", "<missing>"}));
+    EXPECT_EQ(column_texts(lookup_merge(main, info, "K", {"V"}), "V"),
+              (std::vector<std::string>{"seven", "<missing>"}));
 }
 
 TEST(LookupMerge, RefusesMissingColumnsAndRepeatedInformationKeys) {

@@ -28,7 +28,8 @@ TEST(SalesSummary, TotalsAndNetTotalsRowByRow) {
     };
     for (const auto& c : cases) {
         // A second row of plain numbers keeps each column's kind as a spreadsheet would give it.
-        Table table = make_table({{"Qty", {c.quantity, I(1)}}, {"Price", {c.price, R(1.5)}}, {"Disc", {c.discount, I(0)}}});
+        Table table =
+            make_table({{"Qty", {c.quantity, I(1)}}, {"Price", {c.price, R(1.5)}}, {"Disc", {c.discount, I(0)}}});
         Table result = sales_summary(table, "Qty", "Price", "Disc");
         EXPECT_EQ(result.names(), (std::vector<std::string>{"Qty", "Price", "Disc", "Total", "NetTotal"})) << c.what;
         EXPECT_EQ(column_texts(result, "Total")[0], c.total) << c.what;
@@ -59,8 +60,8 @@ TEST(SalesSummary, GroupSummaryInGroupOrder) {
 }
 
 TEST(SalesSummary, AnExistingNetTotalIsSummarizedAsItIs) {
-    Table table = make_table({{"G", {T("a"), T("a")}}, {"Qty", {I(1), I(1)}}, {"Price", {I(100), I(100)}},
-                              {"NetTotal", {I(5), I(6)}}});
+    Table table = make_table(
+        {{"G", {T("a"), T("a")}}, {"Qty", {I(1), I(1)}}, {"Price", {I(100), I(100)}}, {"NetTotal", {I(5), I(6)}}});
     Table summary = sales_summary(table, "Qty", "Price", "", "G");
     EXPECT_EQ(column_texts(summary, "TotalRevenue"), (std::vector<std::string>{"11"}));
     EXPECT_EQ(column_texts(summary, "AverageOrderValue"), (std::vector<std::string>{"5.5"}));

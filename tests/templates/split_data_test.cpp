@@ -72,7 +72,12 @@ TEST(SafeGroupName, NamesDifferWithoutRegardToCase) {
         {{T("Empty"), M()}, {"Empty", "Empty_2"}},
         {{T("A"), T("a"), T("A_2")}, {"A", "a_2", "A_2_2"}},
         {{T("x"), T("X"), T("x ")}, {"x", "X_2", "x_3"}},
-        {{T("Stra\xC3\x9F" "e"), T("STRASSE")}, {"Stra\xC3\x9F" "e", "STRASSE_2"}},
+        {{T("Stra\xC3\x9F"
+            "e"),
+          T("STRASSE")},
+         {"Stra\xC3\x9F"
+          "e",
+          "STRASSE_2"}},
         {{T(forty_a), T(forty_b), T(forty_c)},
          {std::string(31, 'p'), std::string(29, 'p') + "_2", std::string(29, 'p') + "_3"}},
     };

@@ -15,7 +15,9 @@ using namespace loomtide::testing;
 
 namespace {
 
-Table small_result() { return make_table({{"Region", {T("North"), T("South")}}, {"Qty", {I(3), I(5)}}}); }
+Table small_result() {
+    return make_table({{"Region", {T("North"), T("South")}}, {"Qty", {I(3), I(5)}}});
+}
 
 QString file_text(const QString& path) {
     QFile file(path);

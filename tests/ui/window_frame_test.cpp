@@ -36,7 +36,8 @@ private slots:
         QCOMPARE(sheet.count(QLatin1Char('}')), 57);
         const QStringList rules = sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(rules.size(), 57);
-        QCOMPARE(rules.first(), QStringLiteral("QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a}"));
+        QCOMPARE(rules.first(),
+                 QStringLiteral("QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a}"));
         // The hover rule of the task cards follows the eight tone rules, so its border wins.
         QCOMPARE(rules.indexOf(QStringLiteral("QPushButton#template:hover{border-color:#9b93df;color:#4f47a7}")), 42);
         QVERIFY(rules.at(41).startsWith(QStringLiteral("QPushButton#template[tone=\"periwinkle\"]")));
@@ -189,7 +190,8 @@ private slots:
     }
 
     void feedback_opens_the_questionnaire_or_says_whom_to_ask() {
-        const QString questionnaire = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BETA_FEEDBACK.md"));
+        const QString questionnaire =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("BETA_FEEDBACK.md"));
         QFile::remove(questionnaire);
         {
             ScriptedWindow scripted;
@@ -197,7 +199,8 @@ private slots:
             const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
             QCOMPARE(warnings.size(), std::size_t{1});
             QCOMPARE(warnings.front().title, QStringLiteral("Feedback"));
-            QCOMPARE(warnings.front().text, QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
+            QCOMPARE(warnings.front().text,
+                     QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
             QVERIFY(scripted.dialogs->calls_of(QStringLiteral("open_url")).empty());
         }
         {

@@ -23,7 +23,8 @@ inline void isolate_user_folders(const QTemporaryDir& root) {
     QCoreApplication::setOrganizationName(QStringLiteral("LoomtideTest"));
     QCoreApplication::setApplicationName(QStringLiteral("LoomtideTest"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(root.path()).filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QDir(root.path()).filePath(QStringLiteral("settings")));
 }
 
 /// A real window whose dialogs are answered by a script, its automations in the default file of

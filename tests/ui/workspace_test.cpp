@@ -85,7 +85,8 @@ private slots:
         save_table(sheet, ui::to_path(path(QStringLiteral("Book.xlsx"))));
         QVERIFY(QFile::rename(path(QStringLiteral("Book.xlsx")), book_));
         two_sheets_ = path(QStringLiteral("Two.xlsx"));
-        save_workbook_sheets({{"First", sheet}, {"Second", sheet.gather_rows(RowIndices{1})}}, ui::to_path(two_sheets_));
+        save_workbook_sheets({{"First", sheet}, {"Second", sheet.gather_rows(RowIndices{1})}},
+                             ui::to_path(two_sheets_));
     }
 
     void dropped_csv_fills_file_line_findings_and_preview() {
@@ -95,9 +96,8 @@ private slots:
 
         QVERIFY(scripted.dialogs->calls.empty());
         QCOMPARE(window.pages->currentIndex(), 1);
-        QCOMPARE(window.file_info->text(),
-                 QStringLiteral("Orders.csv") + SEPARATOR + QStringLiteral("12,500 rows") + SEPARATOR +
-                     QStringLiteral("7 columns"));
+        QCOMPARE(window.file_info->text(), QStringLiteral("Orders.csv") + SEPARATOR + QStringLiteral("12,500 rows") +
+                                               SEPARATOR + QStringLiteral("7 columns"));
         QCOMPARE(window.findings->text(), QStringLiteral("A quick look at your file\n\u2022 1,500 missing values"));
         QCOMPARE(window.dataframe->row_count(), std::size_t{12500});
         QCOMPARE(ui::to_qstring(*window.file_path), orders_);
@@ -193,9 +193,9 @@ private slots:
         QCOMPARE(window.result->row_count(), std::size_t{3});
         const QStringList lines = window.summary->text().split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 4, qPrintable(window.summary->text()));
-        QCOMPARE(lines.mid(0, 4), (QStringList{QStringLiteral("All done \u2014 your automation ran successfully."),
-                                              QString(), QStringLiteral("\u2022 Input: 3 rows"),
-                                              QStringLiteral("\u2022 Output: 3 rows")}));
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{QStringLiteral("All done \u2014 your automation ran successfully."), QString(),
+                              QStringLiteral("\u2022 Input: 3 rows"), QStringLiteral("\u2022 Output: 3 rows")}));
         QCOMPARE(window.preview_tabs->currentIndex(), 1);
         QVERIFY(window.preview_tabs->isTabEnabled(1));
         QVERIFY(window.save_result_btn->isEnabled());

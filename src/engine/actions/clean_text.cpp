@@ -32,9 +32,15 @@ ColumnPtr cleaned(const Column& column, Operation operation) {
             text = scratch;
         }
         switch (operation) {
-            case Operation::trim: builder.append_text(trim_whitespace(text)); break;
-            case Operation::uppercase: builder.append_text(to_upper(text)); break;
-            case Operation::lowercase: builder.append_text(to_lower(text)); break;
+            case Operation::trim:
+                builder.append_text(trim_whitespace(text));
+                break;
+            case Operation::uppercase:
+                builder.append_text(to_upper(text));
+                break;
+            case Operation::lowercase:
+                builder.append_text(to_lower(text));
+                break;
         }
     }
     return builder.finish(ColumnKind::text);
@@ -67,8 +73,8 @@ StepOutcome apply(const Table& table, const SettingValue& params) {
         const std::size_t position = *result.find(name);
         result = result.with_column_replaced(position, cleaned(*result.column(position), operation));
     }
-    return {std::move(result), "Text cleaned in " + group_thousands(static_cast<std::int64_t>(columns.size())) +
-                                   " column(s)"};
+    return {std::move(result),
+            "Text cleaned in " + group_thousands(static_cast<std::int64_t>(columns.size())) + " column(s)"};
 }
 
 }  // namespace loomtide::actions::clean_text

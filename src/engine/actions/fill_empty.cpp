@@ -14,17 +14,23 @@ namespace {
 // The fill value as a cell: text fills text, numbers numbers, booleans booleans.
 Cell fill_cell(const SettingValue& value) {
     switch (value.type()) {
-        case SettingValue::value_t::null: return Cell::text("");
-        case SettingValue::value_t::string: return Cell::text(value.get<std::string>());
-        case SettingValue::value_t::boolean: return Cell::boolean(value.get<bool>());
-        case SettingValue::value_t::number_integer: return Cell::integer(value.get<std::int64_t>());
+        case SettingValue::value_t::null:
+            return Cell::text("");
+        case SettingValue::value_t::string:
+            return Cell::text(value.get<std::string>());
+        case SettingValue::value_t::boolean:
+            return Cell::boolean(value.get<bool>());
+        case SettingValue::value_t::number_integer:
+            return Cell::integer(value.get<std::int64_t>());
         case SettingValue::value_t::number_unsigned: {
             const auto number = value.get<std::uint64_t>();
             return number <= static_cast<std::uint64_t>(INT64_MAX) ? Cell::integer(static_cast<std::int64_t>(number))
                                                                    : Cell::real(static_cast<double>(number));
         }
-        case SettingValue::value_t::number_float: return Cell::real(value.get<double>());
-        default: throw WorkflowError("This workflow contains invalid action settings.");
+        case SettingValue::value_t::number_float:
+            return Cell::real(value.get<double>());
+        default:
+            throw WorkflowError("This workflow contains invalid action settings.");
     }
 }
 

@@ -61,8 +61,10 @@ std::string whole_digits(double value) {
 // points into the column's pool. `scratch` holds the text of other kinds.
 std::optional<std::string_view> display_view(const Column& column, std::size_t row, std::string& scratch) {
     switch (column.cell_kind(row)) {
-        case CellKind::missing: return std::nullopt;
-        case CellKind::text: return trim_whitespace(column.text_at(row));
+        case CellKind::missing:
+            return std::nullopt;
+        case CellKind::text:
+            return trim_whitespace(column.text_at(row));
         default: {
             auto value = display_value(column.cell(row));
             scratch = std::move(*value);
@@ -85,11 +87,20 @@ std::vector<std::uint8_t> text_mask(const Column& column, Condition condition, c
         }
         bool hit = false;
         switch (condition) {
-            case Condition::equals: hit = folded_equals(*text, folded_value); break;
-            case Condition::not_equals: hit = !folded_equals(*text, folded_value); break;
-            case Condition::contains: hit = contains_folded(*text, folded_value); break;
-            case Condition::does_not_contain: hit = !contains_folded(*text, folded_value); break;
-            default: break;
+            case Condition::equals:
+                hit = folded_equals(*text, folded_value);
+                break;
+            case Condition::not_equals:
+                hit = !folded_equals(*text, folded_value);
+                break;
+            case Condition::contains:
+                hit = contains_folded(*text, folded_value);
+                break;
+            case Condition::does_not_contain:
+                hit = !contains_folded(*text, folded_value);
+                break;
+            default:
+                break;
         }
         mask[row] = hit ? 1 : 0;
     }
@@ -112,11 +123,20 @@ std::vector<std::uint8_t> numeric_mask(const Column& column, Condition condition
         const int order = compare_cells(cell, bound);
         bool hit = false;
         switch (condition) {
-            case Condition::greater_than: hit = order > 0; break;
-            case Condition::greater_equal: hit = order >= 0; break;
-            case Condition::less_than: hit = order < 0; break;
-            case Condition::less_equal: hit = order <= 0; break;
-            default: break;
+            case Condition::greater_than:
+                hit = order > 0;
+                break;
+            case Condition::greater_equal:
+                hit = order >= 0;
+                break;
+            case Condition::less_than:
+                hit = order < 0;
+                break;
+            case Condition::less_equal:
+                hit = order <= 0;
+                break;
+            default:
+                break;
         }
         mask[row] = hit ? 1 : 0;
     }
@@ -127,7 +147,8 @@ std::vector<std::uint8_t> numeric_mask(const Column& column, Condition condition
 
 std::optional<std::string> display_value(const CellRef& cell) {
     switch (cell.kind()) {
-        case CellKind::missing: return std::nullopt;
+        case CellKind::missing:
+            return std::nullopt;
         case CellKind::real: {
             const double value = cell.as_real();
             if (std::isfinite(value) && value == std::trunc(value)) {
@@ -135,8 +156,10 @@ std::optional<std::string> display_value(const CellRef& cell) {
             }
             return text_form(cell);
         }
-        case CellKind::text: return std::string(trim_whitespace(cell.as_text()));
-        default: return std::string(trim_whitespace(text_form(cell)));
+        case CellKind::text:
+            return std::string(trim_whitespace(cell.as_text()));
+        default:
+            return std::string(trim_whitespace(text_form(cell)));
     }
 }
 
@@ -152,7 +175,8 @@ std::vector<std::uint8_t> _condition_mask(const Table& table, const SettingValue
         case Condition::greater_than:
         case Condition::greater_equal:
         case Condition::less_than:
-        case Condition::less_equal: return numeric_mask(column, *kind, value);
+        case Condition::less_equal:
+            return numeric_mask(column, *kind, value);
         case Condition::empty:
         case Condition::not_empty: {
             std::vector<std::uint8_t> mask(column.size(), 0);
@@ -162,7 +186,8 @@ std::vector<std::uint8_t> _condition_mask(const Table& table, const SettingValue
             }
             return mask;
         }
-        default: return text_mask(column, *kind, value);
+        default:
+            return text_mask(column, *kind, value);
     }
 }
 

@@ -60,7 +60,8 @@ RowIndices sorted_order(const Column& column, bool ascending) {
         case ColumnKind::real:
             // Not-a-number is never stored, so doubles are totally ordered here.
             return sort_by_key<double>(column, ascending, [&](std::size_t row) { return column.real_at(row); });
-        case ColumnKind::text: break;
+        case ColumnKind::text:
+            break;
     }
     // A text column may mix kinds: the general cell order, which ranks numbers before
     // booleans, booleans before date-times and date-times before texts.
