@@ -19,7 +19,9 @@
 #include "core/logging_setup.h"
 #include "ui/main_window.h"
 #include "ui/scripted_dialog_service.h"
+#include "ui/session.h"
 #include "ui/style.h"
+#include "ui/workspace_page.h"
 
 int main(int argc, char* argv[]) {
     loomtide::configure_logging();
@@ -52,7 +54,7 @@ int main(int argc, char* argv[]) {
     const qint64 drop_ms = timer.elapsed();
 
     timer.restart();
-    window.quick_clean_btn->click();
+    window.workspace().quick_clean_btn->click();
     window.repaint();
     QApplication::processEvents();
     const qint64 tidy_ms = timer.elapsed();
@@ -60,8 +62,8 @@ int main(int argc, char* argv[]) {
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s\n", qPrintable(call.title), qPrintable(call.text));
     }
-    const std::size_t rows = window.dataframe ? window.dataframe->row_count() : 0;
-    const std::size_t result_rows = window.result ? window.result->row_count() : 0;
+    const std::size_t rows = window.session().dataframe ? window.session().dataframe->row_count() : 0;
+    const std::size_t result_rows = window.session().result() ? window.session().result()->row_count() : 0;
     std::printf("rows=%zu result_rows=%zu drop_to_preview_ms=%lld tidy_to_result_ms=%lld\n", rows, result_rows,
                 static_cast<long long>(drop_ms), static_cast<long long>(tidy_ms));
     if (!screenshot.isEmpty() && !window.grab().save(screenshot)) {

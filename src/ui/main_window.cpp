@@ -5,25 +5,27 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/errors.h"
 #include "core/logging_setup.h"
-#include "ui/data_frame_model.h"
+#include "ui/advanced_page.h"
+#include "ui/home_page.h"
 #include "ui/paths.h"
+#include "ui/session.h"
+#include "ui/workspace_page.h"
 
 namespace loomtide::ui {
 
@@ -31,6 +33,19 @@ namespace {
 
 constexpr const char* UNEXPECTED_TITLE = "Something went wrong";
 constexpr const char* UNEXPECTED_TEXT = "Loomtide could not finish this task. Your original files were not changed.";
+
+/// The local file of the first URL a drag carries, when it is a spreadsheet; further URLs are ignored.
+std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
+    if (mime == nullptr || !mime->hasUrls() || mime->urls().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = mime->urls().first().toLocalFile();
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
+        path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        return path;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -42,19 +57,18 @@ std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
     return path;
 }
 
-MainWindow::MainWindow(std::optional<WorkflowStore> given_store, std::shared_ptr<DialogService> dialogs,
-                       QWidget* parent)
+MainWindow::MainWindow(std::optional<WorkflowStore> store, std::shared_ptr<DialogService> dialogs, QWidget* parent)
     : QMainWindow(parent),
-      store(given_store ? std::move(*given_store) : WorkflowStore()),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()),
+      session_(new Session(store ? std::move(*store) : WorkflowStore(), this)) {
     setWindowTitle(QString::fromUtf8(DISPLAY_VERSION));
     setMinimumSize(900, 650);
     resize(1120, 790);
     setAcceptDrops(true);
     _build();
-    _load_workflows();
+    home_->_load_workflows();
     // The first-launch check runs once the event loop runs and the window is on screen.
-    QTimer::singleShot(0, this, &MainWindow::_first_launch);
+    QTimer::singleShot(0, home_, &HomePage::_first_launch);
 }
 
 MainWindow::~MainWindow() = default;
@@ -104,13 +118,24 @@ void MainWindow::_build() {
     layout->addWidget(subtitle);
 
     pages = new QStackedWidget(root);
-    pages->addWidget(_home_page());
-    pages->addWidget(_workspace_page());
-    pages->addWidget(_advanced_page());
+    home_ = new HomePage(*this, pages);
+    workspace_ = new WorkspacePage(*this, pages);
+    advanced_ = new AdvancedPage(*this, pages);
+    pages->addWidget(home_);
+    pages->addWidget(workspace_);
+    pages->addWidget(advanced_);
     layout->addWidget(pages, 1);
 
     setCentralWidget(root);
     statusBar()->showMessage(QString::fromUtf8(STATUS_START_TEXT));
+}
+
+void MainWindow::show_page(Page page) {
+    pages->setCurrentIndex(static_cast<int>(page));
+}
+
+void MainWindow::show_status(const QString& text, int timeout_ms) {
+    statusBar()->showMessage(text, timeout_ms);
 }
 
 void MainWindow::error(const QString& title, const QString& message) {
@@ -167,31 +192,38 @@ void MainWindow::open_privacy() {
 void MainWindow::_clear_loaded_data() {
     // The result, its previews, both Result tabs and the four result buttons go the same way as
     // when another file is opened.
-    _clear_result_state();
-    file_path.reset();
-    dataframe.reset();
-    actions.clear();
-    workflows.clear();
+    session_->clear_all();
+    workspace_->show_empty();
+    advanced_->show_empty();
+    show_page(Page::home);
+}
 
-    const Table empty;
-    original_model->set_frame(empty);
-    adv_original_model->set_frame(empty);
-    file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
-    advanced_file->setText(QString::fromUtf8(NO_FILE_TEXT));
-    findings->clear();
-    summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
-    adv_summary->setText(QStringLiteral("Load a file to begin."));
-    name_edit->clear();
-    unsaved->clear();
-    dirty = false;
-    // With no file path set, emptying the sheet selector loads nothing.
-    sheet_combo->clear();
-    refresh_actions();
-    pages->setCurrentIndex(0);
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (dropped_spreadsheet(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = dropped_spreadsheet(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    // A workbook opens at its first sheet without asking, so the file line shows no sheet. The
+    // advanced editor keeps its steps.
+    const bool opened = guarded("open_file_unexpected", QStringLiteral("Unable to open this file"),
+                                [&] { workspace_->_set_file(to_path(*path)); });
+    if (opened) {
+        show_page(Page::workspace);
+    }
+    event->acceptProposedAction();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (dirty) {
+    if (session_->dirty()) {
         const auto answer = dialogs_->question(this, QStringLiteral("Unsaved changes"),
                                                QStringLiteral("Close Loomtide and lose unsaved changes?"));
         if (answer != QMessageBox::Yes) {

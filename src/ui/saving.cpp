@@ -1,8 +1,6 @@
 #include <system_error>
 
 #include <QFileInfo>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QUrl>
 
 #include "core/format.h"
@@ -10,23 +8,27 @@
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
 #include "ui/paths.h"
+#include "ui/session.h"
+#include "ui/workspace_page.h"
 
 namespace loomtide::ui {
 
-void MainWindow::save_result() {
-    guarded("save_result_unexpected", QStringLiteral("Unable to save result"), [this] {
-        if (!result) {
+void WorkspacePage::save_result() {
+    window_.guarded("save_result_unexpected", QStringLiteral("Unable to save result"), [this] {
+        if (!session_.result()) {
             return;
         }
+        const std::optional<std::filesystem::path>& source = session_.file_path;
         // The suggestion always ends in .xlsx, beside the source when there is one.
-        const std::string stem = file_path ? file_path->stem().string() : std::string("Result");
+        const std::string stem = source ? source->stem().string() : std::string("Result");
         std::filesystem::path suggestion = stem + "_Loomtide.xlsx";
-        if (file_path) {
-            suggestion = file_path->parent_path() / suggestion;
+        if (source) {
+            suggestion = source->parent_path() / suggestion;
         }
         QString selected_filter;
-        QString chosen = dialogs_->save_file_name(this, QStringLiteral("Save result"), to_qstring(suggestion),
-                                                  QStringLiteral("Excel (*.xlsx);;CSV (*.csv)"), &selected_filter);
+        QString chosen =
+            window_.dialogs().save_file_name(&window_, QStringLiteral("Save result"), to_qstring(suggestion),
+                                             QStringLiteral("Excel (*.xlsx);;CSV (*.csv)"), &selected_filter);
         if (chosen.isEmpty()) {
             return;
         }
@@ -43,54 +45,54 @@ void MainWindow::save_result() {
         std::int64_t protected_cells = 0;
         {
             BusyCursor busy;
-            protected_cells = save_table(result, target, file_path, overwrite == Overwrite::replace);
+            protected_cells = save_table(session_.result(), target, source, overwrite == Overwrite::replace);
         }
         _notify_protected_cells(protected_cells);
-        saved_output = target;
-        open_saved_btn->setEnabled(true);
-        open_folder_btn->setEnabled(true);
-        statusBar()->showMessage(QStringLiteral("Saved %1").arg(QFileInfo(chosen).fileName()), 6000);
+        session_.set_saved_output(target);
+        window_.show_status(QStringLiteral("Saved %1").arg(QFileInfo(chosen).fileName()), 6000);
     });
 }
 
-Overwrite MainWindow::_confirm_overwrite(const std::filesystem::path& target) {
+Overwrite WorkspacePage::_confirm_overwrite(const std::filesystem::path& target) {
     std::error_code ignored;
     if (!std::filesystem::exists(target, ignored)) {
         return Overwrite::not_needed;
     }
     const QString name = QFileInfo(to_qstring(target)).fileName();
-    const auto answer = dialogs_->question(this, QStringLiteral("Replace existing file?"),
-                                           QStringLiteral("\u201c%1\u201d already exists. Replace it?").arg(name));
+    const auto answer =
+        window_.dialogs().question(&window_, QStringLiteral("Replace existing file?"),
+                                   QStringLiteral("\u201c%1\u201d already exists. Replace it?").arg(name));
     return answer == QMessageBox::Yes ? Overwrite::replace : Overwrite::declined;
 }
 
-void MainWindow::_notify_protected_cells(std::int64_t count) {
+void WorkspacePage::_notify_protected_cells(std::int64_t count) {
     if (count <= 0) {
         return;
     }
-    dialogs_->information(
-        this, QStringLiteral("Potential formulas protected"),
+    window_.dialogs().information(
+        &window_, QStringLiteral("Potential formulas protected"),
         QStringLiteral("Loomtide protected %1 text value(s) that spreadsheet programs could otherwise "
                        "interpret as formulas. An apostrophe was added at export.")
             .arg(QString::fromStdString(group_thousands(count))));
 }
 
-void MainWindow::open_saved_file() {
-    if (!saved_output) {
+void WorkspacePage::open_saved_file() {
+    const std::optional<std::filesystem::path>& saved = session_.saved_output();
+    if (!saved) {
         return;
     }
-    dialogs_->open_url(QUrl::fromLocalFile(to_qstring(*saved_output)));
+    window_.dialogs().open_url(QUrl::fromLocalFile(to_qstring(*saved)));
 }
 
-void MainWindow::open_saved_folder() {
-    if (!saved_output) {
+void WorkspacePage::open_saved_folder() {
+    const std::optional<std::filesystem::path>& saved = session_.saved_output();
+    if (!saved) {
         return;
     }
     std::error_code ignored;
     // A split saves into a folder, which is opened itself; a file opens the folder that holds it.
-    const std::filesystem::path folder =
-        std::filesystem::is_directory(*saved_output, ignored) ? *saved_output : saved_output->parent_path();
-    dialogs_->open_url(QUrl::fromLocalFile(to_qstring(folder)));
+    const std::filesystem::path folder = std::filesystem::is_directory(*saved, ignored) ? *saved : saved->parent_path();
+    window_.dialogs().open_url(QUrl::fromLocalFile(to_qstring(folder)));
 }
 
 }  // namespace loomtide::ui

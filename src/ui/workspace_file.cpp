@@ -1,11 +1,7 @@
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
-#include <QStackedWidget>
+#include <QStringList>
 #include <QTabWidget>
-#include <QUrl>
 
 #include "core/diagnostics.h"
 #include "core/format.h"
@@ -13,7 +9,10 @@
 #include "ui/busy_cursor.h"
 #include "ui/data_frame_model.h"
 #include "ui/main_window.h"
+#include "ui/page_texts.h"
 #include "ui/paths.h"
+#include "ui/session.h"
+#include "ui/workspace_page.h"
 
 namespace loomtide::ui {
 
@@ -21,19 +20,6 @@ namespace {
 
 QString grouped(std::int64_t count) {
     return QString::fromStdString(group_thousands(count));
-}
-
-/// The local file of the first URL a drag carries, when it is a spreadsheet; further URLs are ignored.
-std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
-    if (mime == nullptr || !mime->hasUrls() || mime->urls().isEmpty()) {
-        return std::nullopt;
-    }
-    const QString path = mime->urls().first().toLocalFile();
-    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) ||
-        path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        return path;
-    }
-    return std::nullopt;
 }
 
 QString findings_text(const std::vector<Finding>& found) {
@@ -49,15 +35,16 @@ QString findings_text(const std::vector<Finding>& found) {
 
 }  // namespace
 
-std::optional<QString> MainWindow::choose_file(const QString& title) {
-    const QString chosen = dialogs_->open_file_name(this, title, QString(), QString::fromUtf8(SPREADSHEET_FILTER));
+std::optional<QString> WorkspacePage::choose_file(const QString& title) {
+    const QString chosen =
+        window_.dialogs().open_file_name(&window_, title, QString(), QString::fromUtf8(SPREADSHEET_FILTER));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
     return chosen;
 }
 
-SheetChoice MainWindow::_choose_sheet(const std::filesystem::path& path) {
+SheetChoice WorkspacePage::_choose_sheet(const std::filesystem::path& path) {
     const std::vector<std::string> sheets = list_sheets(path);
     if (sheets.empty()) {
         return {};
@@ -69,8 +56,8 @@ SheetChoice MainWindow::_choose_sheet(const std::filesystem::path& path) {
     for (const std::string& sheet : sheets) {
         names << QString::fromStdString(sheet);
     }
-    const std::optional<QString> chosen = dialogs_->choose_item(
-        this, QStringLiteral("Choose a sheet"), QStringLiteral("Which sheet should Loomtide use?"), names, 0);
+    const std::optional<QString> chosen = window_.dialogs().choose_item(
+        &window_, QStringLiteral("Choose a sheet"), QStringLiteral("Which sheet should Loomtide use?"), names, 0);
     const qsizetype position = chosen ? names.indexOf(*chosen) : -1;
     if (position < 0) {
         return {true, std::nullopt};
@@ -78,17 +65,17 @@ SheetChoice MainWindow::_choose_sheet(const std::filesystem::path& path) {
     return {false, sheets[static_cast<std::size_t>(position)]};
 }
 
-void MainWindow::_set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
+void WorkspacePage::_set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
     _clear_result_state();
-    dataframe.reset();
+    session_.dataframe.reset();
     original_model->set_frame(Table());
-    file_path = path;
+    session_.file_path = path;
 
     {
         BusyCursor busy;
-        dataframe = read_table(path, sheet);
+        session_.dataframe = read_table(path, sheet);
     }
-    const Table& table = *dataframe;
+    const Table& table = *session_.dataframe;
     original_model->set_frame(table);
     preview_tabs->setCurrentIndex(0);
     preview_tabs->setTabEnabled(1, false);
@@ -104,29 +91,6 @@ void MainWindow::_set_file(const std::filesystem::path& path, const std::optiona
 
     BusyCursor busy;
     findings->setText(findings_text(inspect_dataframe(table)));
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (dropped_spreadsheet(event->mimeData())) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = dropped_spreadsheet(event->mimeData());
-    if (!path) {
-        event->ignore();
-        return;
-    }
-    // A workbook opens at its first sheet without asking, so the file line shows no sheet.
-    const bool opened =
-        guarded("open_file_unexpected", QStringLiteral("Unable to open this file"), [&] { _set_file(to_path(*path)); });
-    if (opened) {
-        pages->setCurrentIndex(1);
-    }
-    event->acceptProposedAction();
 }
 
 }  // namespace loomtide::ui

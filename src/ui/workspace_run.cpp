@@ -1,35 +1,35 @@
 #include <string>
 
-#include <QStackedWidget>
-
 #include "core/format.h"
 #include "core/logging_setup.h"
 #include "engine/column_check.h"
 #include "engine/runner.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
+#include "ui/session.h"
+#include "ui/workspace_page.h"
 
 namespace loomtide::ui {
 
-void MainWindow::_run_steps(const Workflow& workflow) {
-    if (!dataframe) {
+void WorkspacePage::_run_steps(const Workflow& workflow) {
+    if (!session_.dataframe) {
         return;
     }
     std::optional<RunResult> outcome;
     {
         BusyCursor busy;
         // Missing columns and invalid steps are refused before anything runs or changes.
-        validate_workflow(*dataframe, workflow);
-        outcome = run(*dataframe, workflow);
+        validate_workflow(*session_.dataframe, workflow);
+        outcome = run(*session_.dataframe, workflow);
     }
-    pending_workflow = workflow;
+    session_.pending_workflow = workflow;
     _show_run_result(*outcome);
-    pages->setCurrentIndex(1);
+    window_.show_page(Page::workspace);
     log_info("Ran automation kind=" + workflow.kind + " before_rows=" + std::to_string(outcome->before_rows) +
              " after_rows=" + std::to_string(outcome->after_rows));
 }
 
-void MainWindow::_show_run_result(const RunResult& run_result) {
+void WorkspacePage::_show_run_result(const RunResult& run_result) {
     std::vector<std::string> lines{
         "Input: " + group_thousands(static_cast<std::int64_t>(run_result.before_rows)) + " rows",
         "Output: " + group_thousands(static_cast<std::int64_t>(run_result.after_rows)) + " rows"};
@@ -37,9 +37,9 @@ void MainWindow::_show_run_result(const RunResult& run_result) {
     _show_result(run_result.dataframe, lines);
 }
 
-void MainWindow::quick_clean() {
-    guarded("quick_clean_unexpected", QStringLiteral("Unable to tidy this file"), [this] {
-        if (!dataframe) {
+void WorkspacePage::quick_clean() {
+    window_.guarded("quick_clean_unexpected", QStringLiteral("Unable to tidy this file"), [this] {
+        if (!session_.dataframe) {
             return;
         }
         Workflow workflow;

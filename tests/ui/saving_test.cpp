@@ -42,20 +42,20 @@ private slots:
 
     void without_a_result_nothing_is_asked() {
         ScriptedWindow scripted;
-        scripted.window->save_result();
+        scripted.window->workspace().save_result();
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
     void suggests_a_workbook_beside_the_source_and_appends_xlsx() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        window.file_path = ui::to_path(source_);
-        window._show_result(small_result(), {});
+        window.session().file_path = ui::to_path(source_);
+        window.workspace()._show_result(small_result(), {});
         const QString typed = QDir(folder_->path()).filePath(QStringLiteral("Weekly"));
         // The CSV filter was selected, yet a name without suffix becomes a workbook.
         scripted.dialogs->save_file_answers.push_back({typed, QStringLiteral("CSV (*.csv)")});
 
-        window.save_result();
+        window.workspace().save_result();
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("save_file_name"));
         QCOMPARE(asked.size(), std::size_t{1});
@@ -67,14 +67,14 @@ private slots:
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("question")).empty());
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("information")).empty());
-        QCOMPARE(ui::to_qstring(*window.saved_output), saved);
-        QVERIFY(window.open_saved_btn->isEnabled());
-        QVERIFY(window.open_folder_btn->isEnabled());
+        QCOMPARE(ui::to_qstring(*window.session().saved_output()), saved);
+        QVERIFY(window.workspace().open_saved_btn->isEnabled());
+        QVERIFY(window.workspace().open_folder_btn->isEnabled());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved Weekly.xlsx"));
-        QVERIFY(window.result.has_value());
+        QVERIFY(window.session().result().has_value());
 
-        window.open_saved_file();
-        window.open_saved_folder();
+        window.workspace().open_saved_file();
+        window.workspace().open_saved_folder();
         const auto opened = scripted.dialogs->calls_of(QStringLiteral("open_url"));
         QCOMPARE(opened.size(), std::size_t{2});
         QCOMPARE(QUrl(opened[0].text).toLocalFile(), saved);
@@ -83,20 +83,20 @@ private slots:
 
     void without_a_source_the_suggestion_is_a_bare_name() {
         ScriptedWindow scripted;
-        scripted.window->_show_result(small_result(), {});
-        scripted.window->save_result();  // cancelled: no answer queued
+        scripted.window->workspace()._show_result(small_result(), {});
+        scripted.window->workspace().save_result();  // cancelled: no answer queued
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("save_file_name"));
         QCOMPARE(asked.size(), std::size_t{1});
         QCOMPARE(asked.front().text, QStringLiteral("Result_Loomtide.xlsx"));
-        QVERIFY(!scripted.window->saved_output);
-        QVERIFY(!scripted.window->open_saved_btn->isEnabled());
+        QVERIFY(!scripted.window->session().saved_output());
+        QVERIFY(!scripted.window->workspace().open_saved_btn->isEnabled());
     }
 
     void asks_before_replacing_and_no_writes_nothing() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        window.file_path = ui::to_path(source_);
-        window._show_result(small_result(), {});
+        window.session().file_path = ui::to_path(source_);
+        window.workspace()._show_result(small_result(), {});
         const QString target = QDir(folder_->path()).filePath(QStringLiteral("Report.csv"));
         {
             QFile existing(target);
@@ -105,7 +105,7 @@ private slots:
         }
         scripted.dialogs->save_file_answers.push_back({target, QString()});
         scripted.dialogs->question_answers.push_back(QMessageBox::No);
-        window.save_result();
+        window.workspace().save_result();
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("question"));
         QCOMPARE(asked.size(), std::size_t{1});
@@ -113,11 +113,11 @@ private slots:
         QCOMPARE(asked.front().text, QStringLiteral("\u201cReport.csv\u201d already exists. Replace it?"));
         QCOMPARE(file_text(target), QStringLiteral("old"));
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{2});  // the file dialog and the question only
-        QVERIFY(!window.saved_output);
+        QVERIFY(!window.session().saved_output());
 
         scripted.dialogs->save_file_answers.push_back({target, QString()});
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        window.save_result();
+        window.workspace().save_result();
         QVERIFY(file_text(target).contains(QStringLiteral("North")));
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved Report.csv"));
@@ -137,20 +137,20 @@ private slots:
         for (const Case& refused : cases) {
             ScriptedWindow scripted;
             ui::MainWindow& window = *scripted.window;
-            window.file_path = ui::to_path(source_);
-            window._show_result(small_result(), {});
+            window.session().file_path = ui::to_path(source_);
+            window.workspace()._show_result(small_result(), {});
             const QString target = QDir(folder_->path()).filePath(QString::fromLatin1(refused.name));
             scripted.dialogs->save_file_answers.push_back({target, QString()});
             scripted.dialogs->question_answers.push_back(refused.replace ? QMessageBox::Yes : QMessageBox::No);
-            window.save_result();
+            window.workspace().save_result();
 
             const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
             QCOMPARE(warnings.size(), std::size_t{1});
             QCOMPARE(warnings.front().title, QStringLiteral("Unable to save result"));
             QCOMPARE(warnings.front().text, QString::fromUtf8(refused.message));
-            QVERIFY(!window.saved_output);
-            QVERIFY(!window.open_saved_btn->isEnabled());
-            QVERIFY(window.result.has_value());
+            QVERIFY(!window.session().saved_output());
+            QVERIFY(!window.workspace().open_saved_btn->isEnabled());
+            QVERIFY(window.session().result().has_value());
         }
         QCOMPARE(file_text(source_), QStringLiteral("Region,Qty\nNorth,3\n"));
     }
@@ -163,10 +163,10 @@ private slots:
             formulas.push_back(T("=SUM(A" + std::to_string(i) + ")"));
         }
         formulas.push_back(T("plain"));
-        window._show_result(make_table({{"Note", formulas}}), {});
+        window.workspace()._show_result(make_table({{"Note", formulas}}), {});
         scripted.dialogs->save_file_answers.push_back(
             {QDir(folder_->path()).filePath(QStringLiteral("Protected.csv")), QString()});
-        window.save_result();
+        window.workspace().save_result();
 
         const auto notices = scripted.dialogs->calls_of(QStringLiteral("information"));
         QCOMPARE(notices.size(), std::size_t{1});
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(notices.front().text,
                  QStringLiteral("Loomtide protected 1,234 text value(s) that spreadsheet programs could otherwise "
                                 "interpret as formulas. An apostrophe was added at export."));
-        QVERIFY(window.saved_output.has_value());
+        QVERIFY(window.session().saved_output().has_value());
     }
 
 private:

@@ -56,8 +56,8 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(900, 650));
         QCOMPARE(window.size(), QSize(1120, 790));
         QVERIFY(window.acceptDrops());
-        QCOMPARE(window.store.path, data_directory() / "workflows.json");
-        QVERIFY(!std::filesystem::exists(window.store.path));
+        QCOMPARE(window.session().store.path, data_directory() / "workflows.json");
+        QVERIFY(!std::filesystem::exists(window.session().store.path));
         QCOMPARE(window.centralWidget()->objectName(), QStringLiteral("appRoot"));
 
         const auto label = [&](const char* name) { return window.findChild<QLabel*>(QString::fromLatin1(name)); };
@@ -93,14 +93,15 @@ private slots:
                  QStringLiteral("Your spreadsheet contents stay on this computer and are not uploaded to Loomtide."));
 
         // The workspace starts empty: no file, no result, every result button disabled.
-        QCOMPARE(window.file_info->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(window.summary->text(), QStringLiteral("Your result and a simple summary will appear here."));
-        QVERIFY(!window.preview_tabs->isTabEnabled(1));
-        for (QPushButton* button :
-             {window.save_result_btn, window.save_auto_btn, window.open_saved_btn, window.open_folder_btn}) {
+        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(window.workspace().summary->text(),
+                 QStringLiteral("Your result and a simple summary will appear here."));
+        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
+        for (QPushButton* button : {window.workspace().save_result_btn, window.workspace().save_auto_btn,
+                                    window.workspace().open_saved_btn, window.workspace().open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
-        QVERIFY(window.quick_clean_btn->isEnabled());
+        QVERIFY(window.workspace().quick_clean_btn->isEnabled());
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
@@ -116,11 +117,11 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         window.show();
-        window.dirty = true;
-        window.file_path = std::filesystem::path("/somewhere/Orders.csv");
-        window.dataframe = Table(3);
-        window.result = Table(2);
-        window.actions.push_back(Action{"remove_empty_rows", SettingValue::object()});
+        window.session().set_dirty(true);
+        window.session().file_path = std::filesystem::path("/somewhere/Orders.csv");
+        window.session().dataframe = Table(3);
+        window.session().set_result(Table(2));
+        window.session().actions.push_back(Action{"remove_empty_rows", SettingValue::object()});
         window.pages->setCurrentIndex(1);
         scripted.dialogs->question_answers.push_back(QMessageBox::No);
 
@@ -132,11 +133,11 @@ private slots:
         QCOMPARE(asked.title, QStringLiteral("Unsaved changes"));
         QCOMPARE(asked.text, QStringLiteral("Close Loomtide and lose unsaved changes?"));
         QVERIFY(window.isVisible());
-        QVERIFY(window.dirty);
-        QVERIFY(window.file_path.has_value());
-        QCOMPARE(window.dataframe->row_count(), std::size_t{3});
-        QVERIFY(window.result.has_value());
-        QCOMPARE(window.actions.size(), std::size_t{1});
+        QVERIFY(window.session().dirty());
+        QVERIFY(window.session().file_path.has_value());
+        QCOMPARE(window.session().dataframe->row_count(), std::size_t{3});
+        QVERIFY(window.session().result().has_value());
+        QCOMPARE(window.session().actions.size(), std::size_t{1});
         QCOMPARE(window.pages->currentIndex(), 1);
     }
 
@@ -144,37 +145,39 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         window.show();
-        window.dirty = true;
-        window.file_path = std::filesystem::path("/somewhere/Orders.csv");
-        window.dataframe = Table(3);
-        window.saved_output = std::filesystem::path("/somewhere/Orders_Loomtide.xlsx");
-        window._show_result(Table(2), {"Removed 1 empty row"});
-        window.save_auto_btn->setEnabled(true);
-        window.open_saved_btn->setEnabled(true);
-        window.file_info->setText(QStringLiteral("Orders.csv"));
-        window.findings->setText(QStringLiteral("A quick look at your file"));
+        window.session().set_dirty(true);
+        window.session().file_path = std::filesystem::path("/somewhere/Orders.csv");
+        window.session().dataframe = Table(3);
+        window.session().set_saved_output(std::filesystem::path("/somewhere/Orders_Loomtide.xlsx"));
+        window.workspace()._show_result(Table(2), {"Removed 1 empty row"});
+        window.workspace().save_auto_btn->setEnabled(true);
+        window.workspace().open_saved_btn->setEnabled(true);
+        window.workspace().file_info->setText(QStringLiteral("Orders.csv"));
+        window.workspace().findings->setText(QStringLiteral("A quick look at your file"));
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
 
         QVERIFY(window.close());
 
         QVERIFY(!window.isVisible());
-        QVERIFY(!window.dirty);
-        QVERIFY(!window.file_path && !window.dataframe && !window.result && !window.saved_output);
-        QVERIFY(!window.pending_workflow);
-        QVERIFY(window.actions.empty() && window.workflows.empty());
-        QCOMPARE(window.file_info->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(window.advanced_file->text(), QStringLiteral("No file loaded"));
-        QVERIFY(window.findings->text().isEmpty());
-        QCOMPARE(window.summary->text(), QStringLiteral("Your result and a simple summary will appear here."));
-        QCOMPARE(window.adv_summary->text(), QStringLiteral("Load a file to begin."));
-        QVERIFY(!window.preview_tabs->isTabEnabled(1));
-        QVERIFY(!window.advanced_tabs->isTabEnabled(1));
-        for (QPushButton* button :
-             {window.save_result_btn, window.save_auto_btn, window.open_saved_btn, window.open_folder_btn}) {
+        QVERIFY(!window.session().dirty());
+        QVERIFY(!window.session().file_path && !window.session().dataframe && !window.session().result() &&
+                !window.session().saved_output());
+        QVERIFY(!window.session().pending_workflow);
+        QVERIFY(window.session().actions.empty() && window.session().workflows().empty());
+        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(window.advanced().advanced_file->text(), QStringLiteral("No file loaded"));
+        QVERIFY(window.workspace().findings->text().isEmpty());
+        QCOMPARE(window.workspace().summary->text(),
+                 QStringLiteral("Your result and a simple summary will appear here."));
+        QCOMPARE(window.advanced().adv_summary->text(), QStringLiteral("Load a file to begin."));
+        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
+        QVERIFY(!window.advanced().advanced_tabs->isTabEnabled(1));
+        for (QPushButton* button : {window.workspace().save_result_btn, window.workspace().save_auto_btn,
+                                    window.workspace().open_saved_btn, window.workspace().open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
-        QVERIFY(!window.advanced_run->isEnabled());
-        QCOMPARE(window.result_model->rowCount(), 0);
+        QVERIFY(!window.advanced().advanced_run->isEnabled());
+        QCOMPARE(window.workspace().result_model->rowCount(), 0);
         QCOMPARE(window.pages->currentIndex(), 0);
     }
 

@@ -8,8 +8,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ui/advanced_page.h"
+#include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/scripted_dialog_service.h"
+#include "ui/session.h"
+#include "ui/workspace_page.h"
 
 namespace loomtide::testing {
 
