@@ -1,6 +1,7 @@
 #include "ui/dialog_service.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ std::optional<QString> QtDialogService::text_input(QWidget* parent, const QStrin
 void QtDialogService::open_url(const QUrl& url) {
     // The outcome is ignored: without a handler for the address nothing happens.
     QDesktopServices::openUrl(url);
+}
+
+int QtDialogService::exec_dialog(QDialog& dialog) {
+    return dialog.exec();
 }
 
 }  // namespace loomtide::ui

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
+class QDialog;
 class QWidget;
 
 namespace loomtide::ui {
@@ -43,6 +44,10 @@ public:
 
     /// Opens a file, folder or address with the desktop's default handler; no handler reports nothing.
     virtual void open_url(const QUrl& url) = 0;
+
+    /// Runs one of the program's own dialogs (welcome, privacy, set-up, step...) modally until it
+    /// closes; returns its result code (QDialog::Accepted or QDialog::Rejected).
+    virtual int exec_dialog(QDialog& dialog) = 0;
 };
 
 /// The real dialogs: QMessageBox, QFileDialog, QInputDialog and QDesktopServices.
@@ -63,6 +68,7 @@ public:
     std::optional<QString> text_input(QWidget* parent, const QString& title, const QString& label,
                                       const QString& text = {}) override;
     void open_url(const QUrl& url) override;
+    int exec_dialog(QDialog& dialog) override;
 };
 
 }  // namespace loomtide::ui

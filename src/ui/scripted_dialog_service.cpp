@@ -1,5 +1,7 @@
 #include "ui/scripted_dialog_service.h"
 
+#include <QDialog>
+
 namespace loomtide::ui {
 
 namespace {
@@ -79,6 +81,16 @@ std::optional<QString> ScriptedDialogService::text_input(QWidget*, const QString
 
 void ScriptedDialogService::open_url(const QUrl& url) {
     calls.push_back({QStringLiteral("open_url"), {}, url.toString(), {}});
+}
+
+int ScriptedDialogService::exec_dialog(QDialog& dialog) {
+    calls.push_back({QStringLiteral("dialog"), dialog.windowTitle(), dialog.objectName(), {}});
+    if (dialog_scripts.empty()) {
+        return QDialog::Rejected;
+    }
+    const std::function<int(QDialog&)> script = std::move(dialog_scripts.front());
+    dialog_scripts.pop_front();
+    return script(dialog);
 }
 
 }  // namespace loomtide::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace loomtide::ui {
 
 /// One dialog that the window asked for: its kind ("question", "warning", "information",
 /// "open_file_name", "open_file_names", "save_file_name", "existing_directory", "choose_item",
-/// "text_input", "open_url"), its title or caption, its text (the suggested name or start folder
+/// "text_input", "open_url", "dialog"), its title or caption, its text (the suggested name or start folder
 /// of a file dialog, the label of an input dialog, the address of a hand-off) and its list (the
 /// entries of a choice, the filter of a file dialog).
 struct DialogCall {
@@ -37,6 +38,9 @@ public:
     std::deque<QString> directory_answers;
     std::deque<std::optional<QString>> item_answers;
     std::deque<std::optional<QString>> text_answers;
+    /// Plays the user's part in one of the program's own dialogs: sets its widgets, presses its
+    /// buttons, and returns the result code. Without a script a dialog is rejected, as by Escape.
+    std::deque<std::function<int(QDialog&)>> dialog_scripts;
 
     std::vector<DialogCall> calls;
 
@@ -60,6 +64,7 @@ public:
     std::optional<QString> text_input(QWidget* parent, const QString& title, const QString& label,
                                       const QString& text = {}) override;
     void open_url(const QUrl& url) override;
+    int exec_dialog(QDialog& dialog) override;
 };
 
 }  // namespace loomtide::ui
