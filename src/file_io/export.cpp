@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "file_io/atomic_write.h"
 #include "file_io/csv_writer.h"
+#include "file_io/file_extension.h"
 #include "file_io/xlsx_writer.h"
 
 namespace loomtide {
@@ -26,13 +27,6 @@ std::string file_name(const std::filesystem::path& target) {
 
 std::string could_not_save(const std::filesystem::path& target) {
     return "Loomtide could not save \"" + file_name(target) + "\". Close it in Excel and try again.";
-}
-
-std::string lower_extension(const std::filesystem::path& target) {
-    std::string extension = target.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
-    return extension;
 }
 
 void refuse_existing(const std::filesystem::path& target, bool overwrite) {

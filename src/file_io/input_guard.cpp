@@ -4,21 +4,12 @@
 
 #include "core/errors.h"
 #include "core/limits.h"
+#include "file_io/file_extension.h"
 #include "file_io/reading.h"
 
 namespace loomtide {
 
 const std::set<std::string> SUPPORTED_EXTENSIONS = {".xlsx", ".csv"};
-
-std::string lower_extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& ch : extension) {
-        if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch - 'A' + 'a');
-        }
-    }
-    return extension;
-}
 
 std::string could_not_read_message(const std::filesystem::path& path) {
     return "Loomtide could not read \"" + path.filename().string() + "\". The file may be damaged or locked.";

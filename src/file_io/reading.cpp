@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/limits.h"
 #include "core/logging_setup.h"
+#include "file_io/file_extension.h"
 #include "file_io/header_names.h"
 #include "file_io/input_guard.h"
 #include "file_io/xlsx_reader.h"

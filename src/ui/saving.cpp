@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "file_io/export.h"
+#include "file_io/file_extension.h"
 #include "ui/busy_cursor.h"
 #include "ui/main_window.h"
 #include "ui/paths.h"
@@ -34,10 +35,7 @@ void WorkspacePage::save_result() {
         }
         // A name without any suffix becomes a workbook, whichever filter was selected; another
         // suffix is left for the export to accept or refuse.
-        if (QFileInfo(chosen).suffix().isEmpty()) {
-            chosen += QStringLiteral(".xlsx");
-        }
-        const std::filesystem::path target = to_path(chosen);
+        const std::filesystem::path target = with_default_extension(to_path(chosen), ".xlsx");
         const Overwrite overwrite = _confirm_overwrite(target);
         if (overwrite == Overwrite::declined) {
             return;
@@ -49,7 +47,7 @@ void WorkspacePage::save_result() {
         }
         _notify_protected_cells(protected_cells);
         session_.set_saved_output(target);
-        window_.show_status(QStringLiteral("Saved %1").arg(QFileInfo(chosen).fileName()), 6000);
+        window_.show_status(QStringLiteral("Saved %1").arg(to_qstring(target.filename())), 6000);
     });
 }
 

@@ -81,6 +81,17 @@ private slots:
         QCOMPARE(QUrl(opened[1].text).toLocalFile(), folder_->path());
     }
 
+    void a_name_whose_only_point_leads_gets_xlsx() {
+        ScriptedWindow scripted;
+        scripted.window->workspace()._show_result(small_result(), {});
+        const QString typed = QDir(folder_->path()).filePath(QStringLiteral(".report"));
+        scripted.dialogs->save_file_answers.push_back({typed, QString()});
+        scripted.window->workspace().save_result();
+        QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
+        QVERIFY(QFileInfo::exists(typed + QStringLiteral(".xlsx")));
+        QCOMPARE(scripted.window->statusBar()->currentMessage(), QStringLiteral("Saved .report.xlsx"));
+    }
+
     void without_a_source_the_suggestion_is_a_bare_name() {
         ScriptedWindow scripted;
         scripted.window->workspace()._show_result(small_result(), {});
