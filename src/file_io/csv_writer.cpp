@@ -40,6 +40,15 @@ void append_field(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// A line that holds nothing reads back as a blank line and is skipped, so the lone empty field
+// of a one-column table is written as "" and its row survives; other lines are left as they are.
+void end_line(std::string& out, std::size_t line_start, std::size_t columns) {
+    if (columns == 1 && out.size() == line_start) {
+        out += "\"\"";
+    }
+    out += LINE_END;
+}
+
 }  // namespace
 
 void write_csv(const Table& table, const std::filesystem::path& path) {
@@ -47,14 +56,16 @@ void write_csv(const Table& table, const std::filesystem::path& path) {
     std::string& out = file.buffer();
     out += "\xEF\xBB\xBF";
     const std::size_t columns = table.column_count();
+    std::size_t line_start = out.size();
     for (std::size_t c = 0; c < columns; ++c) {
         if (c) {
             out += ',';
         }
         append_field(out, table.name(c));
     }
-    out += LINE_END;
+    end_line(out, line_start, columns);
     for (std::size_t row = 0; row < table.row_count(); ++row) {
+        line_start = out.size();
         for (std::size_t c = 0; c < columns; ++c) {
             if (c) {
                 out += ',';
@@ -72,7 +83,7 @@ void write_csv(const Table& table, const std::filesystem::path& path) {
                     break;
             }
         }
-        out += LINE_END;
+        end_line(out, line_start, columns);
         file.maybe_flush();
     }
     file.close();

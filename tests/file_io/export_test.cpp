@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/logging_setup.h"
 #include "file_io/export.h"
+#include "file_io/reading.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -160,6 +161,25 @@ TEST(SaveTable, CsvFormOfEveryKind) {
               "1,3.0,True,2024-03-31 00:00:00,plain,'=1\n"
               "-7,0.1,False,2024-03-31 17:05:09.250000,\"say \"\"hi\"\"\",5\n"
               "3,,True,,\"two\nlines\",\n");
+}
+
+TEST(SaveTable, OneColumnCsvKeepsItsEmptyRows) {
+    TempDir dir;
+    // A lone empty field would make an empty line, which reading skips as a blank line.
+    save_table(make_table({{"Letter", {T("a"), M(), T("b"), M(), T("c")}}}), dir / "letters.xlsx");
+    save_table(read_table(dir / "letters.xlsx"), dir / "letters.csv");
+    EXPECT_EQ(column_texts(read_table(dir / "letters.csv"), "Letter"),
+              (std::vector<std::string>{"a", "<missing>", "b", "<missing>", "c"}));
+
+    save_table(make_table({{"", {T(""), T("x")}}}), dir / "unnamed.csv");
+    EXPECT_EQ(read_file(dir / "unnamed.csv"),
+              "\xEF\xBB\xBF"
+              "\"\"\n\"\"\nx\n");
+    // With more columns an empty row is a line of commas, as before.
+    save_table(make_table({{"A", {M(), T("x")}}, {"B", {T(""), M()}}}), dir / "two.csv");
+    EXPECT_EQ(read_file(dir / "two.csv"),
+              "\xEF\xBB\xBF"
+              "A,B\n,\nx,\n");
 }
 
 TEST(SaveTable, ZeroRowsGiveTheHeaderOnly) {
