@@ -111,6 +111,13 @@ std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table) {
         }
         copy = copy.with_column_replaced(c, builder.finish(ColumnKind::text));
     }
+    // The column names become the first row of the file, where they are read like any cell.
+    for (std::size_t c = 0; c < copy.column_count(); ++c) {
+        if (looks_like_formula(copy.name(c))) {
+            copy = copy.with_column_renamed(c, "'" + copy.name(c));
+            ++protected_cells;
+        }
+    }
     return {std::move(copy), protected_cells};
 }
 

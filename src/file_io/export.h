@@ -14,8 +14,9 @@
 // formula-like text protected, through a temporary file that replaces the target in one step.
 namespace loomtide {
 
-/// A copy of the table in which every text cell of a text column whose first character after
-/// leading white space is = + - or @ gets a leading apostrophe; and how many cells changed.
+/// A copy of the table in which every text cell of a text column, and every column name, whose
+/// first character after leading white space is = + - or @ gets a leading apostrophe; and how
+/// many cells and names changed.
 std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table);
 
 /// Whether two paths name the same file: by device and file number when both exist, else by

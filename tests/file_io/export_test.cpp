@@ -72,6 +72,27 @@ TEST(SanitizeFormulaCells, UnicodeWhitespaceBeforeTheSignCounts) {
     EXPECT_EQ(column_texts(safe, "T")[2], "\xC3\xA9=1");
 }
 
+TEST(SanitizeFormulaCells, ProtectsFormulaLikeColumnNamesInEveryExport) {
+    TempDir dir;
+    const std::string hyperlink = "=HYPERLINK(\"http://x\",\"y\")";
+    const Table table = make_table({{hyperlink, {T("=1")}}, {" @who", {I(1)}}, {"a-b", {T("x")}}, {"-", {M()}}});
+    const std::vector<std::string> protected_names = {"'" + hyperlink, "' @who", "a-b", "'-"};
+
+    const auto [safe, count] = sanitize_formula_cells(table);
+    EXPECT_EQ(count, 4);  // one cell and three names
+    EXPECT_EQ(safe.names(), protected_names);
+    EXPECT_EQ(table.name(0), hyperlink);
+
+    EXPECT_EQ(save_table(table, dir / "out.csv"), 4);
+    EXPECT_EQ(read_file(dir / "out.csv"),
+              "\xEF\xBB\xBF"
+              "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",' @who,a-b,'-\n'=1,1,x,\n");
+    EXPECT_EQ(save_table(table, dir / "out.xlsx"), 4);
+    EXPECT_EQ(read_table(dir / "out.xlsx").names(), protected_names);
+    EXPECT_EQ(save_workbook_sheets({{"One", table}, {"Two", table}}, dir / "split.xlsx"), 8);
+    EXPECT_EQ(read_table(dir / "split.xlsx", "Two").names(), protected_names);
+}
+
 TEST(SamePath, RecognisesOneFileUnderOtherNames) {
     TempDir dir;
     write_file(dir / "data.csv", "a\n1\n");
