@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
@@ -415,7 +416,29 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
 }
 
 void WorkbookWriter::write(const std::filesystem::path& path) {
-    ZipWriter zip(path, COMPRESSION_LEVEL);
+    write(path, ZipWriter::ZIP64_FROM);
+}
+
+void WorkbookWriter::write(const std::filesystem::path& path, std::uint64_t zip64_from) {
+    std::set<std::string> zip64_parts;
+    for (;;) {
+        try {
+            write_archive(path, zip64_parts, zip64_from);
+            return;
+        } catch (const ZipEntryTooLarge& large) {
+            // A part's size is known only once it is written: one that passes the ZIP limit has
+            // the workbook written again with room for its ZIP64 sizes, so that a workbook of
+            // ordinary size carries no ZIP64 records, which some readers flag.
+            if (!zip64_parts.insert(large.entry()).second) {
+                throw;
+            }
+        }
+    }
+}
+
+void WorkbookWriter::write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
+                                   std::uint64_t zip64_from) {
+    ZipWriter zip(path, COMPRESSION_LEVEL, zip64_parts, zip64_from);
     const auto part = [&](std::string_view name, const std::string& content) {
         zip.begin_entry(name);
         zip.write(content);

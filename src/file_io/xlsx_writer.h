@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,14 +61,18 @@ public:
     /// Sheet names must already be cut to 31 characters. The tables must outlive the writer.
     explicit WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets);
 
-    /// Writes the workbook to an existing (empty) file. Raises std::system_error or
-    /// std::length_error (a part beyond 4 GiB).
+    /// Writes the workbook to an existing (empty) file. A part or the archive that passes the ZIP
+    /// limit of 4 GiB gets ZIP64 records. Raises std::system_error.
     void write(const std::filesystem::path& path);
+    /// The same with ZIP64 records from `zip64_from` bytes on, so tests need no 4 GiB file.
+    void write(const std::filesystem::path& path, std::uint64_t zip64_from);
 
     /// Uncompressed size of every part of the last workbook written.
     std::uint64_t uncompressed_size() const noexcept { return uncompressed_size_; }
 
 private:
+    void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
+                       std::uint64_t zip64_from);
     void write_sheet(class ZipWriter& zip, const Table& table) const;
 
     std::vector<std::pair<std::string, const Table*>> sheets_;

@@ -1,16 +1,21 @@
 #include "file_io/zip_writer.h"
 
+#include <algorithm>
 #include <ctime>
-#include <limits>
-#include <stdexcept>
+#include <utility>
 
 namespace loomtide {
 
 namespace {
 
-constexpr std::uint64_t ZIP32_LIMIT = std::numeric_limits<std::uint32_t>::max();
-constexpr std::uint16_t VERSION_NEEDED = 20;  // deflate
+constexpr std::uint16_t VERSION_DEFLATE = 20;
+constexpr std::uint16_t VERSION_ZIP64 = 45;
 constexpr std::uint16_t METHOD_DEFLATE = 8;
+constexpr std::uint16_t ZIP64_EXTRA_ID = 0x0001;
+constexpr std::uint32_t IN_ZIP64_RECORD = 0xFFFFFFFF;
+constexpr std::uint16_t COUNT_IN_ZIP64_RECORD = 0xFFFF;
+constexpr std::size_t LOCAL_HEADER_SIZE = 30;
+constexpr std::size_t LOCAL_ZIP64_EXTRA_SIZE = 20;  // id, length, uncompressed and compressed size
 constexpr std::size_t CHUNK = 1 << 16;
 
 void put16(std::string& out, std::uint16_t value) {
@@ -24,16 +29,16 @@ void put32(std::string& out, std::uint32_t value) {
     }
 }
 
-std::uint32_t narrow32(std::uint64_t value) {
-    if (value > ZIP32_LIMIT) {
-        throw std::length_error("archive too large");
-    }
-    return static_cast<std::uint32_t>(value);
+void put64(std::string& out, std::uint64_t value) {
+    put32(out, static_cast<std::uint32_t>(value & 0xFFFFFFFF));
+    put32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
 }  // namespace
 
-ZipWriter::ZipWriter(const std::filesystem::path& path, int level) : file_(path), level_(level) {
+ZipWriter::ZipWriter(const std::filesystem::path& path, int level, std::set<std::string> zip64_entries,
+                     std::uint64_t zip64_from)
+    : file_(path), level_(level), zip64_entries_(std::move(zip64_entries)), zip64_from_(zip64_from) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -52,21 +57,27 @@ ZipWriter::~ZipWriter() {
 void ZipWriter::begin_entry(std::string_view name) {
     Entry entry;
     entry.name = std::string(name);
+    entry.zip64 = zip64_entries_.count(entry.name) != 0;
     entry.offset = position();
-    narrow32(entry.offset);
     std::string& out = file_.buffer();
     put32(out, 0x04034b50);
-    put16(out, VERSION_NEEDED);
+    put16(out, entry.zip64 ? VERSION_ZIP64 : VERSION_DEFLATE);
     put16(out, 0);  // flags: sizes live in this header, patched when the entry ends
     put16(out, METHOD_DEFLATE);
     put16(out, dos_time_);
     put16(out, dos_date_);
-    put32(out, 0);  // crc, compressed and uncompressed sizes: patched
-    put32(out, 0);
-    put32(out, 0);
+    put32(out, 0);                                  // crc: patched
+    put32(out, entry.zip64 ? IN_ZIP64_RECORD : 0);  // compressed and uncompressed size: patched
+    put32(out, entry.zip64 ? IN_ZIP64_RECORD : 0);
     put16(out, static_cast<std::uint16_t>(entry.name.size()));
-    put16(out, 0);
+    put16(out, static_cast<std::uint16_t>(entry.zip64 ? LOCAL_ZIP64_EXTRA_SIZE : 0));
     out += entry.name;
+    if (entry.zip64) {
+        put16(out, ZIP64_EXTRA_ID);
+        put16(out, 16);
+        put64(out, 0);  // uncompressed and compressed size: patched
+        put64(out, 0);
+    }
     entries_.push_back(std::move(entry));
 
     stream_ = z_stream{};
@@ -91,19 +102,28 @@ void ZipWriter::deflate_into_file(int flush) {
     } while (stream_.avail_out == 0);
 }
 
+// Told as soon as it happens, so that a pass that must be repeated stops early.
+void ZipWriter::check_sizes_fit() const {
+    const Entry& entry = entries_.back();
+    if (!entry.zip64 && (reaches_zip64(entry.uncompressed) || reaches_zip64(entry.compressed))) {
+        throw ZipEntryTooLarge(entry.name);
+    }
+}
+
 void ZipWriter::write(std::string_view data) {
     Entry& entry = entries_.back();
     entry.crc = static_cast<std::uint32_t>(
         crc32_z(entry.crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<z_size_t>(data.size())));
     entry.uncompressed += data.size();
     uncompressed_total_ += data.size();
-    narrow32(entry.uncompressed);
+    check_sizes_fit();
     while (!data.empty()) {
         const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
         stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
         stream_.avail_in = static_cast<uInt>(piece);
         deflate_into_file(Z_NO_FLUSH);
         data.remove_prefix(piece);
+        check_sizes_fit();
     }
 }
 
@@ -113,49 +133,95 @@ void ZipWriter::end_entry() {
     deflate_into_file(Z_FINISH);
     deflateEnd(&stream_);
     stream_open_ = false;
+    check_sizes_fit();
 
     const Entry& entry = entries_.back();
-    std::string sizes;
-    put32(sizes, entry.crc);
-    put32(sizes, narrow32(entry.compressed));
-    put32(sizes, narrow32(entry.uncompressed));
-    if (entry.offset + 26 > file_.written()) {
+    const std::uint64_t header_end =
+        entry.offset + LOCAL_HEADER_SIZE + entry.name.size() + (entry.zip64 ? LOCAL_ZIP64_EXTRA_SIZE : 0);
+    if (header_end > file_.written()) {
         file_.flush();  // the header still sits in the buffer
     }
-    file_.patch(entry.offset + 14, sizes);
+    std::string patch;
+    put32(patch, entry.crc);
+    if (entry.zip64) {
+        file_.patch(entry.offset + 14, patch);
+        patch.clear();
+        put64(patch, entry.uncompressed);
+        put64(patch, entry.compressed);
+        file_.patch(header_end - 16, patch);
+    } else {
+        put32(patch, static_cast<std::uint32_t>(entry.compressed));
+        put32(patch, static_cast<std::uint32_t>(entry.uncompressed));
+        file_.patch(entry.offset + 14, patch);
+    }
 }
 
 void ZipWriter::finish() {
     const std::uint64_t directory_offset = position();
     std::string& out = file_.buffer();
     for (const Entry& entry : entries_) {
+        const bool offset64 = reaches_zip64(entry.offset);
+        const std::uint16_t extra_size = static_cast<std::uint16_t>((entry.zip64 ? 16 : 0) + (offset64 ? 8 : 0));
+        const std::uint16_t version = extra_size ? VERSION_ZIP64 : VERSION_DEFLATE;
         put32(out, 0x02014b50);
-        put16(out, VERSION_NEEDED);  // made by: MS-DOS attributes, version 2.0
-        put16(out, VERSION_NEEDED);
+        put16(out, version);  // made by: MS-DOS attributes
+        put16(out, version);
         put16(out, 0);
         put16(out, METHOD_DEFLATE);
         put16(out, dos_time_);
         put16(out, dos_date_);
         put32(out, entry.crc);
-        put32(out, narrow32(entry.compressed));
-        put32(out, narrow32(entry.uncompressed));
+        put32(out, entry.zip64 ? IN_ZIP64_RECORD : static_cast<std::uint32_t>(entry.compressed));
+        put32(out, entry.zip64 ? IN_ZIP64_RECORD : static_cast<std::uint32_t>(entry.uncompressed));
         put16(out, static_cast<std::uint16_t>(entry.name.size()));
-        put16(out, 0);  // extra
+        put16(out, static_cast<std::uint16_t>(extra_size ? extra_size + 4 : 0));
         put16(out, 0);  // comment
         put16(out, 0);  // disk
         put16(out, 0);  // internal attributes
         put32(out, 0);  // external attributes
-        put32(out, narrow32(entry.offset));
+        put32(out, offset64 ? IN_ZIP64_RECORD : static_cast<std::uint32_t>(entry.offset));
         out += entry.name;
+        if (extra_size) {
+            put16(out, ZIP64_EXTRA_ID);
+            put16(out, extra_size);
+            if (entry.zip64) {
+                put64(out, entry.uncompressed);
+                put64(out, entry.compressed);
+            }
+            if (offset64) {
+                put64(out, entry.offset);
+            }
+        }
     }
     const std::uint64_t directory_size = position() - directory_offset;
+    const std::uint64_t count = entries_.size();
+    const bool count64 = count >= COUNT_IN_ZIP64_RECORD;
+    const bool size64 = reaches_zip64(directory_size);
+    const bool offset64 = reaches_zip64(directory_offset);
+    if (count64 || size64 || offset64) {
+        const std::uint64_t record_offset = position();
+        put32(out, 0x06064b50);
+        put64(out, 44);  // the record's size after this field
+        put16(out, VERSION_ZIP64);
+        put16(out, VERSION_ZIP64);
+        put32(out, 0);  // this disk
+        put32(out, 0);  // the disk of the central directory
+        put64(out, count);
+        put64(out, count);
+        put64(out, directory_size);
+        put64(out, directory_offset);
+        put32(out, 0x07064b50);
+        put32(out, 0);  // the disk of the ZIP64 record
+        put64(out, record_offset);
+        put32(out, 1);  // disks in all
+    }
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<std::uint16_t>(entries_.size()));
-    put16(out, static_cast<std::uint16_t>(entries_.size()));
-    put32(out, narrow32(directory_size));
-    put32(out, narrow32(directory_offset));
+    put16(out, count64 ? COUNT_IN_ZIP64_RECORD : static_cast<std::uint16_t>(count));
+    put16(out, count64 ? COUNT_IN_ZIP64_RECORD : static_cast<std::uint16_t>(count));
+    put32(out, size64 ? IN_ZIP64_RECORD : static_cast<std::uint32_t>(directory_size));
+    put32(out, offset64 ? IN_ZIP64_RECORD : static_cast<std::uint32_t>(directory_offset));
     put16(out, 0);
     file_.close();
 }

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -12,14 +16,33 @@
 
 namespace loomtide {
 
-/// A streaming writer of a plain ZIP archive (deflated entries, no ZIP64, no data descriptors):
-/// each entry's data is compressed as it arrives and its sizes are written back into its local
-/// header when it ends, so the archive is built in one pass and never held in memory. Entries
-/// and the archive must stay below 4 GiB; beyond that it raises std::length_error. Failures of
-/// the file system raise std::system_error.
+/// An entry whose sizes reached the ZIP64 threshold although it was not named for ZIP64: its
+/// local header has no room for them, so the archive must be written again with it named.
+class ZipEntryTooLarge : public std::runtime_error {
+public:
+    explicit ZipEntryTooLarge(std::string entry)
+        : std::runtime_error("ZIP entry too large"), entry_(std::move(entry)) {}
+    const std::string& entry() const noexcept { return entry_; }
+
+private:
+    std::string entry_;
+};
+
+/// A streaming writer of a ZIP archive (deflated entries, no data descriptors): each entry's data
+/// is compressed as it arrives and its sizes are written back into its local header when it ends,
+/// so the archive is built in one pass and never held in memory.
+/// ZIP64 records are written only where a value reaches `zip64_from` (the ZIP limit of 4 GiB by
+/// default, lower in tests): the sizes of the entries named in `zip64_entries`, in their local
+/// header and in the central directory; an entry's offset; the central directory's offset, size
+/// and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge.
+/// Failures of the file system raise std::system_error.
 class ZipWriter {
 public:
-    ZipWriter(const std::filesystem::path& path, int level);
+    /// The ZIP limit: 0xFFFFFFFF itself marks a value kept in a ZIP64 record.
+    static constexpr std::uint64_t ZIP64_FROM = std::numeric_limits<std::uint32_t>::max();
+
+    ZipWriter(const std::filesystem::path& path, int level, std::set<std::string> zip64_entries = {},
+              std::uint64_t zip64_from = ZIP64_FROM);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -37,16 +60,21 @@ public:
 private:
     struct Entry {
         std::string name;
+        bool zip64 = false;
         std::uint32_t crc = 0;
         std::uint64_t compressed = 0;
         std::uint64_t uncompressed = 0;
         std::uint64_t offset = 0;
     };
     void deflate_into_file(int flush);
+    void check_sizes_fit() const;
+    bool reaches_zip64(std::uint64_t value) const noexcept { return value >= zip64_from_; }
     std::uint64_t position() const noexcept { return file_.position(); }
 
     OutputFile file_;
     int level_;
+    std::set<std::string> zip64_entries_;
+    std::uint64_t zip64_from_;
     z_stream stream_{};
     bool stream_open_ = false;
     std::vector<Entry> entries_;

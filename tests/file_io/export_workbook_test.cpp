@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "file_io/export.h"
 #include "file_io/reading.h"
+#include "file_io/xlsx_writer.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -156,6 +158,39 @@ TEST(WorkbookExport, ForbiddenCharacterIsRefusedBeforeWriting) {
     // The CSV form stores the character.
     save_table(bad, dir / "out.csv");
     EXPECT_EQ(read_file(dir / "out.csv"), "\xEF\xBB\xBFt\nok\nbell\x07\n");
+}
+
+TEST(WorkbookExport, PartsBeyondTheZipLimitGetZip64Records) {
+    TempDir dir;
+    std::vector<Cell> ids;
+    std::vector<Cell> notes;
+    for (int row = 0; row < 300; ++row) {
+        ids.push_back(I(row * 7919));
+        notes.push_back(T("note " + std::to_string(row * 104729)));
+    }
+    const Table table = make_table({{"id", ids}, {"note", notes}});
+    // With the limit lowered to 1 KiB the sheet and the shared strings pass it, and so do the
+    // offsets of the later parts and of the central directory, as they would past 4 GiB.
+    write_file(dir / "large.xlsx", "");  // the writer fills an existing file, as in an atomic write
+    write_file(dir / "plain.xlsx", "");
+    WorkbookWriter({{"Sheet1", &table}}).write(dir / "large.xlsx", 1024);
+    WorkbookWriter({{"Sheet1", &table}}).write(dir / "plain.xlsx");
+
+    const std::string large = read_file(dir / "large.xlsx");
+    const std::string zip64_end("PK\x06\x06", 4);
+    EXPECT_NE(large.find(zip64_end), std::string::npos);
+    EXPECT_EQ(read_file(dir / "plain.xlsx").find(zip64_end), std::string::npos);
+    // A part below the limit keeps the plain local header (version 2.0); the sheet's needs 4.5.
+    EXPECT_EQ(large.substr(4, 2), std::string("\x14\x00", 2));
+    const std::size_t sheet_name = large.find("xl/worksheets/sheet1.xml");
+    ASSERT_NE(sheet_name, std::string::npos);
+    EXPECT_EQ(large.substr(sheet_name - 30 + 4, 2), std::string("\x2D\x00", 2));
+
+    // Read back alike by our reader (libzip) and by openpyxl (Python's zipfile).
+    const Table back = read_table(dir / "large.xlsx");
+    EXPECT_EQ(column_texts(back, "id"), column_texts(table, "id"));
+    EXPECT_EQ(column_texts(back, "note"), column_texts(table, "note"));
+    EXPECT_EQ(dump_workbook(dir / "large.xlsx", dir), dump_workbook(dir / "plain.xlsx", dir));
 }
 
 TEST(SplitWorkbook, SheetsInOrderWithNamesCutTo31) {
