@@ -1,12 +1,46 @@
 #include "cli/cli_common.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/cell_ops.h"
 #include "core/errors.h"
 #include "file_io/export.h"
 
 namespace loomtide::cli {
+
+namespace {
+
+std::string could_not_write(int error) {
+    std::string message = "Loomtide could not write its output";
+    if (error != 0) {
+        message += ": ";
+        message += std::strerror(error);
+    }
+    return message + ".";
+}
+
+}  // namespace
+
+void write_out(std::FILE* out, std::string_view bytes) {
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+        throw OutputError(could_not_write(errno));
+    }
+}
+
+int finish_output(int status) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    // A command that failed has told why already, a failed write of its own included.
+    if (status != 0 || (flushed && !std::ferror(stdout))) {
+        return status;
+    }
+    std::fprintf(stderr, "%s\n", could_not_write(error).c_str());
+    return 1;
+}
 
 std::optional<std::string> CommandLine::option(const std::string& name) const {
     const auto found = options.find(name);
@@ -75,7 +109,7 @@ void write_table_json(std::FILE* out, const Table& table) {
     std::string buffer;
     buffer.reserve(1 << 20);
     const auto flush = [&] {
-        std::fwrite(buffer.data(), 1, buffer.size(), out);
+        write_out(out, buffer);
         buffer.clear();
     };
     buffer += "{\"columns\": [";
@@ -139,6 +173,9 @@ int run_guarded(const std::function<int()>& body) {
         std::fprintf(stderr, "usage error: %s\n", error.what());
         return 2;
     } catch (const LoomtideError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    } catch (const OutputError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/table.h"
@@ -20,6 +21,19 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// Standard output could not be written (a full disk, a closed pipe): exit status 1.
+class OutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Writes all of `bytes` to `out`; a failed write raises OutputError.
+void write_out(std::FILE* out, std::string_view bytes);
+
+/// Flushes standard output once a command is done. A failed flush, or an earlier write that
+/// failed unnoticed, turns a success into exit status 1 with a message on stderr.
+int finish_output(int status);
 
 struct CommandLine {
     std::vector<std::string> positional;
@@ -54,8 +68,8 @@ int emit_table(const Table& table, const CommandLine& line, const std::optional<
 /// Prints statistics lines to stderr, one per line.
 void print_statistics(const std::vector<std::string>& lines);
 
-/// Runs a command body: a LoomtideError prints its message alone on stderr and gives 1,
-/// a UsageError prints usage and gives 2, anything else a generic message and 1.
+/// Runs a command body: a LoomtideError or OutputError prints its message alone on stderr and
+/// gives 1, a UsageError prints usage and gives 2, anything else a generic message and 1.
 int run_guarded(const std::function<int()>& body);
 
 /// A command: its usage line and its body, given the words after its name.

@@ -30,7 +30,7 @@ int run_findings(const std::vector<std::string>& words) {
         out += "}";
     }
     out += "]\n";
-    std::fputs(out.c_str(), stdout);
+    write_out(stdout, out);
     return 0;
 }
 

@@ -23,7 +23,7 @@ void write_summary(const Table& table) {
         out += "\"}";
     }
     out += "], \"row_count\": " + std::to_string(table.row_count()) + "}\n";
-    std::fputs(out.c_str(), stdout);
+    write_out(stdout, out);
 }
 
 int run_inspect(const std::vector<std::string>& words) {

@@ -23,7 +23,7 @@ int run_sheets(const std::vector<std::string>& words) {
         append_json_string(out, name);
     }
     out += "]\n";
-    std::fputs(out.c_str(), stdout);
+    write_out(stdout, out);
     return 0;
 }
 

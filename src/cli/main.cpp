@@ -17,10 +17,7 @@ void print_usage(std::FILE* out) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> words(argv + 1, argv + argc);
+int run_command_line(const std::vector<std::string>& words) {
     if (words.size() == 1 && words[0] == "--version") {
         std::printf("%s\n", loomtide::DISPLAY_VERSION);
         return 0;
@@ -42,4 +39,12 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> rest(words.begin() + 1, words.end());
     return loomtide::cli::run_guarded([&] { return found->second.run(rest); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    // What is still buffered is written here: a full disk or a closed pipe is never a success.
+    return loomtide::cli::finish_output(run_command_line(words));
 }
