@@ -5,19 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "file_io/xlsx_serials.h"
+
 namespace loomtide {
 
 namespace {
 
-constexpr double MICROS_PER_DAY = 86'400'000'000.0;
-constexpr std::int64_t DAYS_1899_12_30_TO_1970 = 25'569;
-constexpr std::int64_t DAYS_1904_01_01_TO_1970 = 24'107;
-constexpr double LAST_SERIAL = 2'958'466.0;  // 10000-01-01 in the 1900 system
+constexpr double MICROS_PER_DAY_REAL = static_cast<double>(MICROS_PER_DAY);
 
 // Microseconds rounded, then snapped to a whole millisecond or second when the written
 // precision cannot tell them apart.
 std::int64_t snap_micros(double exact, double precision_days) noexcept {
-    const double tolerance = std::max(precision_days * MICROS_PER_DAY, 1.0);
+    const double tolerance = std::max(precision_days * MICROS_PER_DAY_REAL, 1.0);
     for (const double unit : {1'000'000.0, 1'000.0}) {
         const double snapped = std::round(exact / unit) * unit;
         if (std::fabs(exact - snapped) <= tolerance) {
@@ -144,20 +143,10 @@ std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double 
     if (!(serial >= 0.0) || serial >= LAST_SERIAL) {
         return std::nullopt;
     }
-    double day = std::floor(serial);
-    const std::int64_t micros = snap_micros((serial - day) * MICROS_PER_DAY, precision);
-    std::int64_t days_since_1970 = 0;
-    if (date1904) {
-        days_since_1970 = static_cast<std::int64_t>(day) - DAYS_1904_01_01_TO_1970;
-    } else {
-        // The 1900 system counts a 29 February 1900 that never was: serials below 61 are one
-        // day late, and the phantom day itself reads as 28 February.
-        if (day < 60) {
-            day += 1;
-        }
-        days_since_1970 = static_cast<std::int64_t>(day) - DAYS_1899_12_30_TO_1970;
-    }
-    return DateTime{days_since_1970 * 86'400'000'000LL + micros};
+    const double day = std::floor(serial);
+    const std::int64_t micros = snap_micros((serial - day) * MICROS_PER_DAY_REAL, precision);
+    const std::int64_t days_since_1970 = serial_day_to_unix_day(static_cast<std::int64_t>(day), date1904);
+    return DateTime{days_since_1970 * MICROS_PER_DAY + micros};
 }
 
 std::optional<std::string> serial_to_time_text(double serial, double precision) {
@@ -166,7 +155,7 @@ std::optional<std::string> serial_to_time_text(double serial, double precision) 
     }
     const double day = std::floor(serial);
     const std::int64_t micros =
-        static_cast<std::int64_t>(day) * 86'400'000'000LL + snap_micros((serial - day) * MICROS_PER_DAY, precision);
+        static_cast<std::int64_t>(day) * MICROS_PER_DAY + snap_micros((serial - day) * MICROS_PER_DAY_REAL, precision);
     const std::int64_t seconds = micros / 1'000'000;
     const std::int64_t fraction = micros % 1'000'000;
     char buffer[48];

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "file_io/read_failure.h"
+#include "file_io/xml_text.h"
 
 namespace loomtide {
 
@@ -26,12 +27,8 @@ constexpr std::array<bool, 256> NAME_STOPS = [] {
     return stops;
 }();
 
-bool is_blank(char ch) noexcept {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
-}
-
 const char* skip_blanks(const char* p, const char* end) noexcept {
-    while (p < end && is_blank(*p)) {
+    while (p < end && is_xml_space(*p)) {
         ++p;
     }
     return p;
@@ -95,45 +92,6 @@ constexpr std::array<bool, 256> TEXT_STOPS = [] {
 
 [[noreturn]] void malformed(const char* what) {
     throw ReadFailure(what);
-}
-
-bool is_xml_char(char32_t cp) noexcept {
-    return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
-           (cp >= 0x10000 && cp <= 0x10FFFF);
-}
-
-// Whether the bytes are well-formed UTF-8 made only of characters XML allows.
-bool is_xml_text(std::string_view text) noexcept {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = p + text.size();
-    while (p < end) {
-        // Eight plain printable ASCII bytes at a time: none with the top bit, none below 0x20.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-            constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-            const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
-            if (((word & HIGHS) | below_space) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                return false;
-            }
-            ++p;
-            continue;
-        }
-        const Utf8Sequence sequence = decode_utf8_sequence(p, end);
-        if (sequence.length == 0 || !is_xml_char(sequence.codepoint)) {
-            return false;
-        }
-        p += sequence.length;
-    }
-    return true;
 }
 
 int hex_digit(char ch) noexcept {
@@ -216,7 +174,7 @@ std::string_view normalised_attribute(std::string_view raw, std::string& scratch
             scratch += ' ';
             p += (p + 1 < stop && p[1] == '\n') ? 2 : 1;
         } else {
-            scratch += is_blank(*p) ? ' ' : *p;
+            scratch += is_xml_space(*p) ? ' ' : *p;
             ++p;
         }
     }

@@ -8,6 +8,8 @@
 
 #include "core/cell_ops.h"
 #include "core/text.h"
+#include "file_io/xlsx_serials.h"
+#include "file_io/xml_text.h"
 #include "file_io/zip_writer.h"
 
 namespace loomtide {
@@ -19,49 +21,10 @@ constexpr std::size_t MAX_SHEET_NAME = 31;
 // Speed over size: the sheets are large and repetitive, and a lower compression ratio keeps
 // the workbook well inside the ratio limits that readers (ours included) apply.
 constexpr int COMPRESSION_LEVEL = 1;
-constexpr std::int64_t MICROS_PER_DAY = 86'400'000'000;
 
 constexpr std::string_view XML_HEAD = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-// Workbooks count days from 1899-12-30, except that they believe 1900 was a leap year: serials
-// before 1 March 1900 are one lower. There is no serial before 1900.
-const std::int64_t EPOCH = to_datetime(CivilDateTime{1899, 12, 30}).micros;
-const std::int64_t EPOCH_BEFORE_MARCH_1900 = to_datetime(CivilDateTime{1899, 12, 31}).micros;
-const std::int64_t FIRST_MARCH_1900 = to_datetime(CivilDateTime{1900, 3, 1}).micros;
-const std::int64_t FIRST_DAY = to_datetime(CivilDateTime{1900, 1, 1}).micros;
-
-bool has_serial(DateTime value) noexcept {
-    return value.micros >= FIRST_DAY;
-}
-
-double serial_of(DateTime value) noexcept {
-    const std::int64_t epoch = value.micros < FIRST_MARCH_1900 ? EPOCH_BEFORE_MARCH_1900 : EPOCH;
-    const std::int64_t since = value.micros - epoch;
-    // Whole days and the fraction separately, so large serials keep the time to the microsecond.
-    const std::int64_t days = since / MICROS_PER_DAY;
-    const std::int64_t rest = since % MICROS_PER_DAY;
-    return static_cast<double>(days) + static_cast<double>(rest) / static_cast<double>(MICROS_PER_DAY);
-}
-
-// XML 1.0 allows tab, line feed and carriage return below U+0020, and nothing at U+FFFE/U+FFFF.
-bool xml_allows(std::string_view text) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char c = bytes[i];
-        if (c < 0x20) {
-            if (c != '\t' && c != '\n' && c != '\r') {
-                return false;
-            }
-        } else if (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF &&
-                   (bytes[i + 2] == 0xBE || bytes[i + 2] == 0xBF)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool is_hex(char ch) noexcept {
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
@@ -150,7 +113,7 @@ std::string column_letters(std::size_t index) {
 }
 
 void check_sheet_name(std::string_view name) {
-    if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_valid_utf8(name) || !xml_allows(name) ||
+    if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_xml_text(name) ||
         name.find_first_of("[]:*?/\\") != std::string_view::npos) {
         throw WorkbookRefused("sheet name");
     }
@@ -195,7 +158,7 @@ std::uint32_t SharedStrings::add(std::string_view text) {
     if (slots_[slot] != 0) {
         return slots_[slot] - 1;
     }
-    if (!xml_allows(text) || !is_valid_utf8(text)) {
+    if (!is_xml_text(text)) {
         throw WorkbookRefused("text");
     }
     if (texts_.size() >= UNSEEN - 1) {
@@ -269,7 +232,7 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
                         break;
                     }
                     case CellKind::datetime:
-                        if (!has_serial(DateTime{static_cast<std::int64_t>(column->payload()[row])})) {
+                        if (!datetime_to_serial(DateTime{static_cast<std::int64_t>(column->payload()[row])})) {
                             strings_.add_owned(text_form(column->cell(row)));
                             strings_.count_reference();
                         }
@@ -392,9 +355,9 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                     break;
                 case CellKind::datetime: {
                     const DateTime value{static_cast<std::int64_t>(payload)};
-                    if (has_serial(value)) {
+                    if (const auto serial = datetime_to_serial(value)) {
                         out += " s=\"1\"><v>";
-                        append_number(out, serial_of(value));
+                        append_number(out, *serial);
                         out += "</v></c>";
                     } else {
                         scratch = format_datetime(value);
