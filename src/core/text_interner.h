@@ -34,4 +34,28 @@ private:
     std::size_t distinct_ = 0;
 };
 
+/// Pools the texts of one column, storing a repeated text once while the column's texts repeat
+/// (countries, products). Once they prove to hardly repeat (names, e-mail addresses: more than
+/// DISTINCT_BEFORE_JUDGING distinct texts, and more than half of all added), each text is stored
+/// as it comes and the interner's table is freed. The CSV and workbook readers both judge so.
+class RepeatedTexts {
+public:
+    static constexpr std::size_t DISTINCT_BEFORE_JUDGING = 4'096;
+
+    explicit RepeatedTexts(StringPool& pool) noexcept : pool_(&pool), interner_(pool) {}
+
+    /// The pool index of the text: an equal earlier text's while interning, else a new one.
+    std::uint32_t add(std::string_view text);
+    /// Whether repeated texts are still stored once.
+    bool interning() const noexcept { return interning_; }
+    /// Texts added while interning.
+    std::size_t judged() const noexcept { return judged_; }
+
+private:
+    StringPool* pool_;
+    TextInterner interner_;
+    std::size_t judged_ = 0;
+    bool interning_ = true;
+};
+
 }  // namespace loomtide

@@ -129,7 +129,7 @@ std::optional<bool> parse_csv_boolean(std::string_view field) noexcept {
     return std::nullopt;
 }
 
-CsvColumnTyper::CsvColumnTyper() : interner_(texts_.pool()) {}
+CsvColumnTyper::CsvColumnTyper() : repeated_(texts_.pool()) {}
 
 void CsvColumnTyper::reserve(std::size_t rows) {
     expected_rows_ = rows;
@@ -138,22 +138,15 @@ void CsvColumnTyper::reserve(std::size_t rows) {
         return;
     }
     texts_.reserve(rows);
-    if (!interning_) {
+    if (!repeated_.interning()) {
         reserve_pool();
     }
 }
 
 std::uint32_t CsvColumnTyper::pool_text(std::string_view field) {
-    if (!interning_) {
-        return texts_.pool().add(field);
-    }
-    const std::uint32_t index = interner_.add(field);
-    // Texts that hardly repeat (names, e-mail addresses) gain nothing from the table.
-    constexpr std::size_t DISTINCT_BEFORE_JUDGING = 4'096;
-    ++texts_pooled_;
-    if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > texts_pooled_) {
-        interning_ = false;
-        interner_.clear();
+    const bool was_interning = repeated_.interning();
+    const std::uint32_t index = repeated_.add(field);
+    if (was_interning && !repeated_.interning()) {
         reserve_pool();
     }
     return index;
@@ -162,11 +155,12 @@ std::uint32_t CsvColumnTyper::pool_text(std::string_view field) {
 void CsvColumnTyper::reserve_pool() {
     // From the texts so far, room for the texts of the rows to come, so a pool of a million
     // addresses is not built by doubling (each doubling copies it and touches fresh memory).
-    if (expected_rows_ <= texts_pooled_ || texts_pooled_ == 0) {
+    const std::size_t texts_pooled = repeated_.judged();
+    if (expected_rows_ <= texts_pooled || texts_pooled == 0) {
         return;
     }
     StringPool& pool = texts_.pool();
-    const double bytes_per_text = static_cast<double>(pool.bytes()) / static_cast<double>(texts_pooled_);
+    const double bytes_per_text = static_cast<double>(pool.bytes()) / static_cast<double>(texts_pooled);
     const std::size_t texts = pool.size() + (expected_rows_ - std::min(expected_rows_, size()));
     pool.reserve(texts, pool.bytes() +
                             static_cast<std::size_t>(bytes_per_text * 1.1 * static_cast<double>(texts - pool.size())));

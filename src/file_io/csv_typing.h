@@ -62,9 +62,7 @@ private:
     ColumnBuilder typed_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> written_forms_;  // row, pool index
     ColumnBuilder texts_;
-    TextInterner interner_;
-    bool interning_ = true;
-    std::size_t texts_pooled_ = 0;
+    RepeatedTexts repeated_;
     std::size_t expected_rows_ = 0;
 };
 

@@ -263,7 +263,7 @@ private:
         value(cell, false);
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
-            texts_.push_back(ColumnTexts{TextInterner(*context_.strings.pool)});
+            texts_.emplace_back(*context_.strings.pool);
         }
         ColumnBuilder& builder = columns_[column_];
         if (builder.size() > data_row) {
@@ -275,7 +275,8 @@ private:
         if (cell.pooled >= 0) {
             builder.append_pooled_text(static_cast<std::uint32_t>(cell.pooled));
         } else if (cell.ref.kind() == CellKind::text) {
-            builder.append_pooled_text(pool_text(texts_[column_], cell.ref.as_text()));
+            // Inline texts repeat as much as shared ones: each column stores a repeated one once.
+            builder.append_pooled_text(texts_[column_].add(cell.ref.as_text()));
         } else {
             builder.append(cell.ref);
         }
@@ -283,27 +284,6 @@ private:
         if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
             reserve_pool(data_row);
         }
-    }
-
-    // Inline texts repeat as much as shared ones (countries, products): each column stores a
-    // repeated text once, until its texts prove to hardly repeat (names, e-mail addresses).
-    struct ColumnTexts {
-        TextInterner interner;
-        std::size_t pooled = 0;
-        bool interning = true;
-    };
-    std::uint32_t pool_text(ColumnTexts& texts, std::string_view text) {
-        if (!texts.interning) {
-            return context_.strings.pool->add(text);
-        }
-        const std::uint32_t index = texts.interner.add(text);
-        constexpr std::size_t DISTINCT_BEFORE_JUDGING = 4'096;
-        ++texts.pooled;
-        if (texts.interner.distinct() > DISTINCT_BEFORE_JUDGING && texts.interner.distinct() * 2 > texts.pooled) {
-            texts.interning = false;
-            texts.interner.clear();
-        }
-        return index;
     }
 
     // Rows each column is built for at first: the producer's count, within a budget of cells
@@ -350,7 +330,7 @@ private:
     std::uint64_t header_row_ = 0;
     std::vector<Cell> header_;
     std::vector<ColumnBuilder> columns_;
-    std::vector<ColumnTexts> texts_;  // by column, as columns_
+    std::vector<RepeatedTexts> texts_;  // by column, as columns_
     std::uint64_t data_rows_ = 0;
     bool too_many_columns_ = false;
 };

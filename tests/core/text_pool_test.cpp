@@ -45,6 +45,32 @@ TEST(TextInterner, AfterClearingStoresTextsAnewWithoutLosingEarlierOnes) {
     EXPECT_EQ(interner.add("Germany"), after);
 }
 
+TEST(RepeatedTexts, StoresRepeatsOnceUntilTheTextsProveToHardlyRepeat) {
+    // A column of a few values repeated many times stays interned.
+    StringPool few_pool;
+    RepeatedTexts few(few_pool);
+    for (int i = 0; i < 100'000; ++i) {
+        few.add("country " + std::to_string(i % 1'000));
+    }
+    EXPECT_TRUE(few.interning());
+    EXPECT_EQ(few_pool.size(), 1'000u);
+
+    // Texts that hardly repeat: judged once more than 4,096 distinct ones are over half of all.
+    StringPool unique_pool;
+    RepeatedTexts unique(unique_pool);
+    std::uint32_t last = 0;
+    for (std::size_t i = 0; i <= RepeatedTexts::DISTINCT_BEFORE_JUDGING; ++i) {
+        last = unique.add("name " + std::to_string(i));
+        ASSERT_TRUE(unique.interning() || i == RepeatedTexts::DISTINCT_BEFORE_JUDGING) << i;
+    }
+    EXPECT_FALSE(unique.interning());
+    EXPECT_EQ(unique_pool.get(last), "name 4096");
+    // From then on every text is stored as it comes, repeats included.
+    const std::uint32_t first = unique.add("again");
+    EXPECT_NE(unique.add("again"), first);
+    EXPECT_EQ(unique_pool.get(first), "again");
+}
+
 TEST(BigAllocator, HandsOutBlocksThatHoldTheirContentAcrossGrowth) {
     // Sizes on both sides of the big-block threshold, and a vector that grows through it.
     std::vector<std::uint64_t, BigAllocator<std::uint64_t>> values;
