@@ -252,9 +252,8 @@ public:
             case NodeKind::unsupported:
                 break;
         }
-        for (std::uint32_t child : node.children) {
-            (void)evaluate(child);
-        }
+        // Refused as soon as it is met: its operands are never evaluated, so (1/0) ** 2 reports
+        // the operator, not the division inside it.
         throw WorkflowError(kOutsideLanguage);
     }
 

@@ -150,7 +150,10 @@ TEST(CalculateColumn, FaultsInTheOrderOfTheirTests) {
         {"'5' + 1", "T", kOutside},
         {"1,5", "T", kOutside},
         {"[] * 2", "T", kOutside},
-        {"(1 / 0) ** 2", "T", kNotValid},
+        // An element outside the language is refused before its operands are evaluated; an
+        // earlier operand still fails first.
+        {"(1 / 0) ** 2", "T", kOutside},
+        {"1 / 0 + 2 ** 3", "T", kNotValid},
         {"2 ** 3 +", "T", kNotValid},
         {"Price Qty", "T", kNotValid},
         {"2Price", "T", kNotValid},
