@@ -15,7 +15,10 @@ namespace loomtide {
 std::vector<std::string> required_columns(const Workflow& workflow);
 
 /// Stops at the first problem: no steps, an invalid definition, a step without handler, then
-/// the first required column the table lacks (MissingColumnError). Reads column names only.
+/// the first required column, in step order, that neither the table has nor an earlier step
+/// makes (MissingColumnError listing the table's columns). Each step is checked against the
+/// columns as the earlier steps leave them: calculated columns and new names of renames added,
+/// renamed, deleted and not-kept columns gone. Reads column names only.
 void validate_workflow(const Table& table, const Workflow& workflow);
 
 }  // namespace loomtide

@@ -63,11 +63,27 @@ TEST(ValidateWorkflow, StopsAtTheFirstProblemInItsOrder) {
         {Workflow{"Two", {step("sort", R"({"column": "Zeta"})"), step("delete_column", R"({"column": "Alpha"})")}},
          "This workflow requires the column \"Zeta\", but it was not found in this file.\n\n"
          "Available columns:\nAmount\nName"},
-        // A column made by an earlier step is still missing from the input.
-        {Workflow{"Made",
+        // Columns that earlier steps take away are missing for the later ones; the message
+        // still lists the table's own columns.
+        {Workflow{"Renamed",
                   {step("rename_column", R"({"column": "Amount", "new_name": "Total"})"),
-                   step("sort", R"({"column": "Total"})")}},
-         "This workflow requires the column \"Total\", but it was not found in this file.\n\n"
+                   step("sort", R"({"column": "Amount"})")}},
+         "This workflow requires the column \"Amount\", but it was not found in this file.\n\n"
+         "Available columns:\nAmount\nName"},
+        {Workflow{"Deleted",
+                  {step("delete_column", R"({"column": "Name"})"),
+                   step("fill_empty", R"({"column": "Name", "value": "x"})")}},
+         "This workflow requires the column \"Name\", but it was not found in this file.\n\n"
+         "Available columns:\nAmount\nName"},
+        {Workflow{"Left out",
+                  {step("keep_columns", R"({"columns": ["Amount"]})"), step("sort", R"({"column": "Name"})")}},
+         "This workflow requires the column \"Name\", but it was not found in this file.\n\n"
+         "Available columns:\nAmount\nName"},
+        // A column no step makes fails before anything runs, even after steps that make others.
+        {Workflow{"Nobody",
+                  {step("calculate_column", R"({"name": "Total", "formula": "[Amount] * 2"})"),
+                   step("sort", R"({"column": "Totals"})")}},
+         "This workflow requires the column \"Totals\", but it was not found in this file.\n\n"
          "Available columns:\nAmount\nName"},
     };
     for (const auto& c : cases) {
@@ -78,6 +94,15 @@ TEST(ValidateWorkflow, StopsAtTheFirstProblemInItsOrder) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
+    // Columns that earlier steps make or rename can be used by the later ones.
+    EXPECT_NO_THROW(validate_workflow(
+        table, Workflow{"Made",
+                        {step("calculate_column", R"({"name": " Total ", "formula": "[Amount] * 2"})"),
+                         step("sort", R"({"column": "Total"})"),
+                         step("rename_column", R"({"column": "Name", "new_name": " Country"})"),
+                         step("filter", R"({"column": "Country", "condition": "not_empty"})"),
+                         step("keep_columns", R"({"columns": ["Country", "Total"]})"),
+                         step("remove_duplicates", R"({"columns": ["Total", "Country"]})")}}));
     EXPECT_NO_THROW(
         validate_workflow(table, Workflow{"Fine",
                                           {step("clean_text", R"({"column": "Missing", "operation": "trim"})"),
