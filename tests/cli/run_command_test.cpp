@@ -81,6 +81,17 @@ TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
     EXPECT_EQ(cli(folder, "run " + (folder / "automations.json").string() + input).status, 2);
 }
 
+TEST(RunCommand, FillingAColumnOfOnlyMissingCellsWithANumberKeepsItReal) {
+    TempDir folder;
+    write_file(folder / "fill.json",
+               R"({"name": "Fill", "actions": [{"type": "fill_empty", "params": {"column": "v", "value": 0}}]})");
+    write_file(folder / "in.csv", "k,v\na,\nb,\n");
+    const auto filled = cli(folder, "run " + (folder / "fill.json").string() + " " + (folder / "in.csv").string() +
+                                        " --output " + (folder / "out.csv").string());
+    EXPECT_EQ(filled.status, 0) << filled.err;
+    EXPECT_EQ(read_file(folder / "out.csv"), "\xEF\xBB\xBFk,v\na,0.0\nb,0.0\n");
+}
+
 TEST(FindingsCommand, PrintsTheFindingsAsJson) {
     TempDir folder;
     write_file(folder / "people.csv", "Email,Name\na@x,Ann\na@x,Ann\n,\n");

@@ -180,6 +180,13 @@ TEST(FillEmpty, FillsBlankCellsWithTheValueOfItsKind) {
     EXPECT_EQ(text.table.column(0)->kind(), ColumnKind::text);
     const auto flag = actions::fill_empty::apply(reals, json(R"({"column": "v", "value": false})"));
     EXPECT_EQ(column_texts(flag.table, "v"), (Texts{"1.5", "False"}));
+
+    // A column of only missing cells is a real column, and stays one when a whole number fills it.
+    const Table empty = make_table({{"v", {M(), M()}}});
+    ASSERT_EQ(empty.column(0)->kind(), ColumnKind::real);
+    const auto zero = actions::fill_empty::apply(empty, json(R"({"column": "v", "value": 0})"));
+    EXPECT_EQ(zero.table.column(0)->kind(), ColumnKind::real);
+    EXPECT_EQ(column_texts(zero.table, "v"), (Texts{"0.0", "0.0"}));
 }
 
 TEST(CleanText, TrimsOrMapsCaseAndTurnsEveryCellIntoText) {

@@ -39,8 +39,13 @@ Cell fill_cell(const SettingValue& value) {
 StepOutcome apply(const Table& table, const SettingValue& params) {
     const std::string name = require_column(table, setting(params, "column"));
     const std::size_t position = *table.find(name);
-    const Cell fill = fill_cell(setting(params, "value"));
     const Column& column = *table.column(position);
+    Cell fill = fill_cell(setting(params, "value"));
+    // A number filled into a real column leaves it real, also when every cell was missing and
+    // only whole numbers remain: 0 fills as 0.0.
+    if (column.kind() == ColumnKind::real && fill.kind() == CellKind::integer) {
+        fill = Cell::real(static_cast<double>(fill.ref().as_integer()));
+    }
     std::int64_t count = 0;
     for (std::size_t row = 0; row < column.size(); ++row) {
         count += is_blank(column.cell(row)) ? 1 : 0;
