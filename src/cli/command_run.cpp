@@ -1,20 +1,17 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_common.h"
 #include "core/errors.h"
-#include "core/limits.h"
 #include "core/models.h"
-#include "core/text.h"
 #include "engine/column_check.h"
 #include "engine/runner.h"
 #include "file_io/reading.h"
+#include "storage/workflow_store.h"
 
 // loomtide-cli run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--output PATH] [--overwrite]
 //   [--time-run]
@@ -28,48 +25,10 @@ namespace loomtide::cli {
 
 namespace {
 
-const char* const DAMAGED = "Saved workflows could not be loaded. The workflow file may be damaged.";
-
-SettingValue read_automation_file(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || !std::filesystem::is_regular_file(path) || size > MAX_WORKFLOW_BYTES) {
-        throw WorkflowError(DAMAGED);
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    text.reserve(static_cast<std::size_t>(size));
-    // Read no more than the limit, whatever the file grew to since its size was taken.
-    std::vector<char> buffer(64 * 1024);
-    while (in && text.size() <= MAX_WORKFLOW_BYTES) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad() || text.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(text)) {
-        throw WorkflowError(DAMAGED);
-    }
-    SettingValue parsed = SettingValue::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
-        throw WorkflowError(DAMAGED);
-    }
-    return parsed;
-}
-
-Workflow choose_automation(const SettingValue& stored, const std::optional<std::string>& name) {
-    if (!stored.is_array()) {
-        Workflow workflow = Workflow::from_dict(stored);
-        if (name && workflow.name != *name) {
-            throw UsageError("the automation file holds no automation named \"" + *name + "\"");
-        }
-        return workflow;
-    }
-    if (stored.size() > MAX_WORKFLOWS) {
-        throw WorkflowError(DAMAGED);
-    }
-    std::vector<Workflow> all;
-    for (const auto& entry : stored) {
-        all.push_back(Workflow::from_dict(entry));
-    }
+// The automation file is read as the store reads its own, with the same checks and message;
+// one stored automation is taken as a list of it.
+Workflow choose_automation(const std::filesystem::path& path, const std::optional<std::string>& name) {
+    std::vector<Workflow> all = read_workflow_file(path, true);
     if (!name) {
         if (all.empty()) {
             throw UsageError("the automation file holds no automation");
@@ -78,7 +37,7 @@ Workflow choose_automation(const SettingValue& stored, const std::optional<std::
             throw UsageError("the automation file holds " + std::to_string(all.size()) +
                              " automations; choose one with --name");
         }
-        return all.front();
+        return std::move(all.front());
     }
     for (auto& workflow : all) {
         if (workflow.name == *name) {
@@ -109,7 +68,7 @@ int run_automation(const std::vector<std::string>& words) {
     if (line.positional.size() != 2) {
         throw UsageError("run takes AUTOMATION.json and INPUT");
     }
-    const Workflow workflow = choose_automation(read_automation_file(line.positional[0]), line.option("--name"));
+    const Workflow workflow = choose_automation(line.positional[0], line.option("--name"));
     const std::filesystem::path input = line.positional[1];
 
     const Stopwatch reading;

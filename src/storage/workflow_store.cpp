@@ -89,7 +89,7 @@ void keep_damaged_copy(const std::filesystem::path& path) noexcept {
     }
 }
 
-std::vector<Workflow> parse_workflows(const std::filesystem::path& path) {
+std::vector<Workflow> parse_workflows(const std::filesystem::path& path, bool single_object_allowed) {
     if (!std::filesystem::is_regular_file(path)) {
         throw std::runtime_error("not a file");
     }
@@ -101,6 +101,9 @@ std::vector<Workflow> parse_workflows(const std::filesystem::path& path) {
         throw std::runtime_error("not UTF-8 without a byte-order mark");
     }
     const auto root = SettingValue::parse(bytes);
+    if (single_object_allowed && root.is_object()) {
+        return {Workflow::from_dict(root)};
+    }
     if (!root.is_array() || root.size() > MAX_WORKFLOWS) {
         throw std::runtime_error("not a list of automations");
     }
@@ -127,9 +130,17 @@ std::vector<Workflow> WorkflowStore::load() const {
         if (error) {
             throw std::system_error(error);
         }
-        return parse_workflows(path);
+        return parse_workflows(path, false);
     } catch (...) {
         keep_damaged_copy(path);
+        throw WorkflowError(DAMAGED);
+    }
+}
+
+std::vector<Workflow> read_workflow_file(const std::filesystem::path& path, bool single_object_allowed) {
+    try {
+        return parse_workflows(path, single_object_allowed);
+    } catch (...) {
         throw WorkflowError(DAMAGED);
     }
 }

@@ -28,6 +28,11 @@ public:
     void save_all(const std::vector<Workflow>& workflows) const;
 };
 
+/// The automations of a file in the stored form, read with the checks of `load` and failing
+/// with its one message, but with no starter for a missing file and nothing written beside it.
+/// With `single_object_allowed`, a root that is one stored automation reads as a list of it.
+std::vector<Workflow> read_workflow_file(const std::filesystem::path& path, bool single_object_allowed = false);
+
 /// A new "Clean French Orders" automation of five steps, built afresh on every call.
 Workflow starter_workflow();
 

@@ -72,9 +72,14 @@ TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
               "Available columns:\nCountry\nQty\n");
     EXPECT_EQ(missing.out, "");
 
-    const auto broken = cli(folder, "run " + (folder / "broken.json").string() + input);
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_EQ(broken.err, "Saved workflows could not be loaded. The workflow file may be damaged.\n");
+    // The automation file passes the checks of the automation store, with its one message.
+    write_file(folder / "bom.json", "\xEF\xBB\xBF" + read_file(folder / "one.json"));
+    write_file(folder / "unknown.json", R"([{"name": "Pivot", "actions": [{"type": "pivot", "params": {}}]}])");
+    for (const char* name : {"broken.json", "bom.json", "unknown.json", "absent.json"}) {
+        const auto broken = cli(folder, "run " + (folder / name).string() + input);
+        EXPECT_EQ(broken.status, 1) << name;
+        EXPECT_EQ(broken.err, "Saved workflows could not be loaded. The workflow file may be damaged.\n") << name;
+    }
 
     // A single stored object needs no --name; several do.
     EXPECT_EQ(cli(folder, "run " + (folder / "one.json").string() + input).status, 0);
