@@ -88,7 +88,10 @@ void _validate_xlsx_container(const std::filesystem::path& path) {
         }
         // libzip reports an encryption method exactly when bit 0 of the entry's flags is set.
         entry.encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
-        names.insert(entry.name);
+        // Two entries of one name would let two readers see two different parts.
+        if (!names.insert(entry.name).second) {
+            throw FileReadError(STRUCTURE_MESSAGE);
+        }
         entries.push_back(std::move(entry));
     }
     if (!names.count("[Content_Types].xml") || !names.count("xl/workbook.xml")) {

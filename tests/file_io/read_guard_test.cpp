@@ -92,6 +92,11 @@ TEST(ContainerGuard, RefusesWhatIsNotAWorkbookArchive) {
     EXPECT_EQ(failure_of([&] { _validate_xlsx_container(dir / "upper.xlsx"); }), STRUCTURE);
     write_archive(dir / "backslash.xlsx", {{"[Content_Types].xml", "<Types/>"}, {"xl\\workbook.xml", "<workbook/>"}});
     EXPECT_EQ(failure_of([&] { _validate_xlsx_container(dir / "backslash.xlsx"); }), "(no error)");
+    // Two entries of one name, which two readers could take for two different parts.
+    write_archive(dir / "twice.xlsx", with_required({{"xl/styles.xml", "<a/>"}, {"xl/styles.xml", "<b/>"}}));
+    EXPECT_EQ(failure_of([&] { read_table(dir / "twice.xlsx"); }), STRUCTURE);
+    write_archive(dir / "twice_slashed.xlsx", with_required({{"xl/styles.xml", "<a/>"}, {"xl\\styles.xml", "<b/>"}}));
+    EXPECT_EQ(failure_of([&] { _validate_xlsx_container(dir / "twice_slashed.xlsx"); }), STRUCTURE);
 }
 
 TEST(ContainerGuard, TestsEachEntryInStoredOrder) {
