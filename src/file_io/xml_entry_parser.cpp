@@ -58,6 +58,14 @@ void on_text(void* data, const XML_Char* text, int length) {
     }
 }
 
+// A document type declaration is refused as soon as it starts, before any entity it declares
+// could be expanded: no part of a workbook needs one, and the worksheet scanner refuses it too.
+void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto& state = *static_cast<ParseState*>(data);
+    state.failure = std::make_exception_ptr(ReadFailure("a document type declaration"));
+    XML_StopParser(state.parser, XML_FALSE);
+}
+
 struct ParserCloser {
     XML_Parser parser;
     ~ParserCloser() { XML_ParserFree(parser); }
@@ -126,6 +134,7 @@ void parse_xml_entry(const ZipArchive& archive, std::uint64_t index, XmlHandler&
     XML_SetUserData(parser, &state);
     XML_SetElementHandler(parser, on_start, on_end);
     XML_SetCharacterDataHandler(parser, on_text);
+    XML_SetStartDoctypeDeclHandler(parser, on_doctype);
     while (true) {
         void* buffer = XML_GetBuffer(parser, static_cast<int>(CHUNK_BYTES));
         if (!buffer) {

@@ -25,7 +25,8 @@ private:
 };
 
 /// Streams one archive entry through expat in bounded chunks: no DOM, never the whole part in
-/// memory. Malformed XML or a damaged entry throws ReadFailure; a handler's exception passes on.
+/// memory. Malformed XML, a document type declaration (and so any entity it would declare) or a
+/// damaged entry throws ReadFailure; a handler's exception passes on.
 void parse_xml_entry(const ZipArchive& archive, std::uint64_t index, XmlHandler& handler);
 
 /// The name without its namespace prefix ("x:row" -> "row").

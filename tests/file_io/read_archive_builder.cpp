@@ -107,12 +107,13 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
         relations += "<Relationship Id=\"rIdT\" Type=\"" + rel_ns + "/styles\" Target=\"styles.xml\"/>";
         entries.push_back({"xl/styles.xml", parts.styles});
     }
-    entries.push_back({"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook xmlns=\"" + main_ns + "\" xmlns:r=\"" +
-                                              rel_ns + "\">" + (parts.date1904 ? "<workbookPr date1904=\"1\"/>" : "") +
-                                              "<sheets>" + sheets + "</sheets></workbook>"});
+    entries.push_back({"xl/workbook.xml", "<?xml version=\"1.0\"?>" + parts.workbook_doctype + "<workbook xmlns=\"" +
+                                              main_ns + "\" xmlns:r=\"" + rel_ns + "\">" +
+                                              (parts.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets>" +
+                                              sheets + "</sheets></workbook>"});
     entries.push_back({"xl/_rels/workbook.xml.rels",
-                       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                       "relationships\">" +
+                       "<?xml version=\"1.0\"?>" + parts.relationships_doctype +
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                            relations + "</Relationships>"});
     write_archive(path, entries);
 }

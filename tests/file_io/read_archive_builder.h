@@ -30,6 +30,8 @@ struct WorkbookParts {
     std::string shared_strings;                               // xl/sharedStrings.xml, when not empty
     std::string styles;                                       // xl/styles.xml, when not empty
     bool date1904 = false;
+    std::string workbook_doctype;       // placed before the root of xl/workbook.xml
+    std::string relationships_doctype;  // placed before the root of its relationships
 };
 void write_workbook(const std::filesystem::path& path, const WorkbookParts& parts);
 

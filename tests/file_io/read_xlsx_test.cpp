@@ -37,6 +37,22 @@ const std::string STYLES =
     "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
     "<xf numFmtId=\"21\"/><xf numFmtId=\"166\"/><xf numFmtId=\"167\"/></cellXfs></styleSheet>";
 
+// A document type declaring entities that expand a thousand million times, and a root that
+// holds `body` with the last entity used in it.
+std::string entity_bomb(const std::string& root, const std::string& body_before, const std::string& body_after) {
+    std::string declarations = "<!ENTITY a \"aaaaaaaaaa\">";
+    for (char entity = 'b'; entity <= 'g'; ++entity) {
+        const std::string previous = std::string("&") + static_cast<char>(entity - 1) + ";";
+        std::string ten;
+        for (int i = 0; i < 10; ++i) {
+            ten += previous;
+        }
+        declarations += std::string("<!ENTITY ") + entity + " \"" + ten + "\">";
+    }
+    return "<?xml version=\"1.0\"?><!DOCTYPE " + root + " [" + declarations + "]>" + body_before +
+           "&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;" + body_after;
+}
+
 class WorkbookReading : public ::testing::Test {
 protected:
     Table read(const WorkbookParts& parts, const std::optional<std::string>& sheet = std::nullopt) {
@@ -193,14 +209,45 @@ TEST_F(WorkbookReading, RefusesDamagedParts) {
     parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>abc</v></c></row>")}};
     EXPECT_EQ(failure(parts), damaged);
     // Entity expansion is refused by the XML parser, not carried out.
-    parts.sheets = {{"S",
-                     "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;"
-                     "&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;"
-                     "&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;"
-                     "&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">]><worksheet>"
-                     "<sheetData><row><c t=\"inlineStr\"><is><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></is></c>"
-                     "</row></sheetData></worksheet>"}};
+    parts.sheets = {{"S", entity_bomb("worksheet", "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>",
+                                      "</t></is></c></row></sheetData></worksheet>")}};
     EXPECT_EQ(failure(parts), damaged);
+}
+
+TEST_F(WorkbookReading, RefusesADocumentTypeInEveryPart) {
+    const std::string damaged = "Loomtide could not read \"book.xlsx\". The file may be damaged or locked.";
+    const std::string sst_open = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    const std::string doctype = "<!DOCTYPE x [<!ENTITY n \"Name\">]>";
+    const auto plain = [] {
+        WorkbookParts parts;
+        parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}};
+        parts.shared_strings =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<si><t>Name</t></si></sst>";
+        return parts;
+    };
+    ASSERT_EQ(read(plain()).names(), (std::vector<std::string>{"Name"}));
+
+    struct Case {
+        const char* part;
+        std::function<void(WorkbookParts&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"shared strings, an entity bomb",
+         [&](WorkbookParts& p) { p.shared_strings = entity_bomb("sst", sst_open + "<si><t>", "</t></si></sst>"); }},
+        {"shared strings, a small entity",
+         [&](WorkbookParts& p) {
+             p.shared_strings = "<?xml version=\"1.0\"?>" + doctype + sst_open + "<si><t>&n;</t></si></sst>";
+         }},
+        {"styles", [&](WorkbookParts& p) { p.styles = "<?xml version=\"1.0\"?>" + doctype + STYLES; }},
+        {"workbook", [&](WorkbookParts& p) { p.workbook_doctype = doctype; }},
+        {"relationships", [&](WorkbookParts& p) { p.relationships_doctype = doctype; }},
+    };
+    for (const auto& c : cases) {
+        WorkbookParts parts = plain();
+        c.change(parts);
+        EXPECT_EQ(failure(parts), damaged) << c.part;
+    }
 }
 
 TEST_F(WorkbookReading, RefusesRowsAndColumnsBeyondTheLimitsBeforeBuildingThem) {
