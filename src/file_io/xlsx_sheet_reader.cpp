@@ -14,6 +14,7 @@
 #include "file_io/read_failure.h"
 #include "file_io/xlsx_sheet_scanner.h"
 #include "file_io/xml_entry_parser.h"
+#include "file_io/xml_text.h"
 
 namespace loomtide {
 
@@ -126,8 +127,8 @@ private:
         return style_ < context_.formats.size() ? context_.formats[style_] : NumberFormatKind::number;
     }
 
-    void number_value(CellValue& out) const {
-        const std::string_view text = value_;
+    // `text` is the value without the white space around it, and not empty.
+    void number_value(CellValue& out, std::string_view text) const {
         // Whole numbers as most producers write them: digits only.
         std::int64_t integer = 0;
         const auto int_answer = std::from_chars(text.data(), text.data() + text.size(), integer);
@@ -187,7 +188,11 @@ private:
     void value(CellValue& out, bool header) {
         switch (type_) {
             case CellType::shared: {
-                const std::uint64_t index = parse_unsigned(value_);
+                const std::string_view digits = trim_xml_space(value_);
+                if (digits.empty()) {
+                    return;  // <v/>: an empty cell, as other readers take it
+                }
+                const std::uint64_t index = parse_unsigned(digits);
                 if (index >= context_.strings.count()) {
                     throw ReadFailure("a shared string that does not exist");
                 }
@@ -205,13 +210,15 @@ private:
                     text_value(out);
                 }
                 return;
-            case CellType::boolean:
-                if (value_ == "1" || value_ == "true") {
+            case CellType::boolean: {
+                const std::string_view flag = trim_xml_space(value_);
+                if (flag == "1" || flag == "true") {
                     out.ref = CellRef::boolean(true);
-                } else if (value_ == "0" || value_ == "false") {
+                } else if (flag == "0" || flag == "false") {
                     out.ref = CellRef::boolean(false);
                 }
                 return;
+            }
             case CellType::error:
                 return;  // #DIV/0!, #N/A...: a formula without a value
             case CellType::date_text: {
@@ -227,40 +234,37 @@ private:
                 return;
             }
             case CellType::number:
-                if (!value_.empty()) {
-                    number_value(out);
+                if (const std::string_view number = trim_xml_space(value_); !number.empty()) {
+                    number_value(out, number);
                 }
                 return;
         }
     }
 
     void emit() {
-        if (header_row_ == 0) {
-            header_row_ = row_;
+        if (!header_found_ || row_ == header_row_) {
+            header_cell();
+            return;
         }
         if (row_ < header_row_) {
             throw ReadFailure("rows out of order");
         }
-        const std::uint64_t data_row = row_ - header_row_ - 1;  // wraps for the header row itself
-        if (row_ > header_row_ && data_row > MAX_ROWS) {
+        CellValue cell;
+        value(cell, false);
+        if (cell.ref.is_missing()) {
+            // Missing like a cell never written: a gap before a later value pads it, and rows
+            // after the last value end nothing.
+            return;
+        }
+        const std::uint64_t data_row = row_ - header_row_ - 1;
+        if (data_row > MAX_ROWS) {
             // The limits test would refuse the table anyway; say so before padding it out.
             validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
         }
-        if (column_ > MAX_COLUMNS) {
+        if (column_ >= MAX_COLUMNS) {
             too_many_columns_ = true;  // refused once all rows were counted, in the limits' order
             return;
         }
-        if (row_ == header_row_) {
-            CellValue header_value;
-            value(header_value, true);
-            if (header_.size() <= column_) {
-                header_.resize(column_ + 1);
-            }
-            header_[column_] = Cell(header_value.ref);
-            return;
-        }
-        CellValue cell;
-        value(cell, false);
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
             texts_.emplace_back(*context_.strings.pool);
@@ -284,6 +288,37 @@ private:
         if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
             reserve_pool(data_row);
         }
+    }
+
+    // The header is the first row holding a cell that does not read as missing: rows above it
+    // that hold only empty values or error cells are not taken for it. Its cells are kept while
+    // the row is a candidate, as a later cell of the row may make it the header.
+    void header_cell() {
+        if (!header_found_ && row_ != candidate_row_) {
+            header_.clear();
+            header_too_wide_ = false;
+            candidate_row_ = row_;
+        }
+        CellValue data;
+        value(data, false);
+        if (!data.ref.is_missing() && !header_found_) {
+            header_found_ = true;
+            header_row_ = row_;
+            too_many_columns_ = header_too_wide_;
+        }
+        CellValue name;
+        value(name, true);  // header cells keep marker texts such as NA: a column may well be called that
+        if (name.ref.is_missing() || (name.ref.kind() == CellKind::text && name.ref.as_text().empty())) {
+            return;  // a generated name, unless a later cell makes the column
+        }
+        if (column_ >= MAX_COLUMNS) {
+            (header_found_ ? too_many_columns_ : header_too_wide_) = true;
+            return;
+        }
+        if (header_.size() <= column_) {
+            header_.resize(column_ + 1);
+        }
+        header_[column_] = Cell(name.ref);
     }
 
     // Rows each column is built for at first: the producer's count, within a budget of cells
@@ -327,7 +362,10 @@ private:
     std::size_t shared_bytes_ = 0;
     bool pool_reserved_ = false;
 
+    bool header_found_ = false;
     std::uint64_t header_row_ = 0;
+    std::uint64_t candidate_row_ = UINT64_MAX;
+    bool header_too_wide_ = false;  // the candidate row has a name beyond MAX_COLUMNS
     std::vector<Cell> header_;
     std::vector<ColumnBuilder> columns_;
     std::vector<RepeatedTexts> texts_;  // by column, as columns_
@@ -336,7 +374,7 @@ private:
 };
 
 Table SheetHandler::finish() {
-    if (header_row_ == 0) {
+    if (!header_found_) {
         return Table();
     }
     if (too_many_columns_) {

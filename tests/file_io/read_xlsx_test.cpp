@@ -117,6 +117,123 @@ TEST_F(WorkbookReading, FollowsRowsAndCellsWithoutReferencesAndGaps) {
     EXPECT_EQ(cells(table, 4), (std::vector<std::string>{"-", "-", "real:5.0", "-"}));
 }
 
+TEST_F(WorkbookReading, EmptyValuesReadAsMissingAndBlanksAroundNumbersAreIgnored) {
+    struct Case {
+        const char* cell;  // the cell under a header "h", above a row holding the text "end"
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"<c r=\"A2\" t=\"s\"><v/></c>", "-"},
+        {"<c r=\"A2\" t=\"s\"><v></v></c>", "-"},
+        {"<c r=\"A2\" t=\"s\"/>", "-"},
+        {"<c r=\"A2\" t=\"s\"><v> 1 </v></c>", "text:x"},
+        {"<c r=\"A2\" t=\"s\"><v>\n1\t</v></c>", "text:x"},
+        {"<c r=\"A2\"><v/></c>", "-"},
+        {"<c r=\"A2\"><v></v></c>", "-"},
+        {"<c r=\"A2\" s=\"0\"/>", "-"},
+        {"<c r=\"A2\"><v> 7 </v></c>", "integer:7"},
+        {"<c r=\"A2\" t=\"n\"><v> 2.5\r\n</v></c>", "real:2.5"},
+        {"<c r=\"A2\"><f>B1</f><v/></c>", "-"},
+        {"<c r=\"A2\"><f>B1</f><v> 7 </v></c>", "integer:7"},
+        {"<c r=\"A2\" t=\"str\"><f>B1</f><v></v></c>", "-"},
+        {"<c r=\"A2\" t=\"str\"><f>B1</f></c>", "-"},
+        {"<c r=\"A2\" t=\"b\"><f>TRUE()</f><v> 1 </v></c>", "boolean:True"},
+    };
+    WorkbookParts parts;
+    parts.shared_strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>h</t></si>"
+        "<si><t>x</t></si></sst>";
+    for (const auto& c : cases) {
+        parts.sheets = {
+            {"S", worksheet(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\">") + c.cell +
+                            "</row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>end</t></is>"
+                            "</c></row>")}};
+        write_workbook(dir_ / "book.xlsx", parts);
+        try {
+            const Table table = read_table(dir_ / "book.xlsx");
+            EXPECT_EQ(cells(table, 0), (std::vector<std::string>{c.expected, "text:end"})) << c.cell;
+        } catch (const FileReadError& error) {
+            ADD_FAILURE() << c.cell << " refused: " << error.what();
+        }
+    }
+}
+
+TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAValue) {
+    const std::string value_row = "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c></row>";
+    const std::string header_row =
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c>"
+        "<c r=\"B2\" t=\"inlineStr\"><is><t>b</t></is></c></row>";
+    struct Case {
+        const char* label;
+        std::string rows;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"row 1 absent", header_row + value_row, {"a", "b"}},
+        {"row 1 formatted only",
+         "<row r=\"1\"><c r=\"A1\" s=\"0\"/><c r=\"B1\" s=\"0\"/></row>" + header_row + value_row,
+         {"a", "b"}},
+        {"row 1 error cells only",
+         "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>" +
+             header_row + value_row,
+         {"a", "b"}},
+        {"row 1 empty values only",
+         "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"B1\"><v/></c>"
+         "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c></row>" +
+             header_row + value_row,
+         {"a", "b"}},
+        {"an error before the first name of row 1",
+         "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
+         "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>",
+         {"Unnamed: 0", "b"}},
+        {"data starting at B2",
+         "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
+         "<row r=\"3\"><c r=\"B3\"><v>2</v></c></row>",
+         {"Unnamed: 0", "b"}},
+    };
+    for (const auto& c : cases) {
+        WorkbookParts parts;
+        parts.sheets = {{"S", worksheet(c.rows)}};
+        const Table table = read(parts);
+        EXPECT_EQ(table.names(), c.names) << c.label;
+        EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:2"})) << c.label;
+    }
+}
+
+TEST_F(WorkbookReading, DropsTrailingRowsThatHoldOnlyMissingCells) {
+    WorkbookParts parts;
+    parts.shared_strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t></t></si></sst>";
+    const std::string names =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>n</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>flag</t></is></c></row>";
+    // Empty cached values of formulas, empty strings, errors and markers after the last value.
+    const std::string trailing =
+        "<row r=\"5\"><c r=\"A5\"><f>IF(B4,\"\",1)</f><v></v></c><c r=\"B5\" t=\"str\"><f>\"\"</f><v/></c></row>"
+        "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>0</v></c><c r=\"B6\" t=\"inlineStr\"><is><t></t></is></c></row>"
+        "<row r=\"7\"><c r=\"A7\" t=\"e\"><v>#N/A</v></c><c r=\"B7\" t=\"inlineStr\"><is><t>N/A</t></is></c></row>"
+        "<row r=\"8\"><c r=\"C8\" t=\"str\"><f>\"\"</f><v></v></c></row>";
+    parts.sheets = {{"S", worksheet(names +
+                                    "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>"
+                                    "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\" t=\"b\"><v>0</v></c></row>" +
+                                    trailing)}};
+    Table table = read(parts);
+    EXPECT_EQ(table.names(), (std::vector<std::string>{"n", "flag"}));
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"integer:1", "integer:2"}));
+    EXPECT_EQ(table.column(1)->kind(), ColumnKind::boolean);
+
+    // Rows of missing cells between rows of values stay.
+    parts.sheets = {
+        {"S", worksheet(names +
+                        "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                        "<row r=\"3\"><c r=\"A3\"><f>\"\"</f><v></v></c><c r=\"B3\" t=\"s\"><v>0</v></c></row>"
+                        "<row r=\"4\"><c r=\"A4\"><v>2</v></c></row>" +
+                        trailing)}};
+    table = read(parts);
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"real:1.0", "-", "real:2.0"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"-", "-", "-"}));
+}
+
 TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
     WorkbookParts parts;
     parts.styles = STYLES;
@@ -292,10 +409,8 @@ TEST(Excel2007Files, ReadAsExcelShowsThem) {
 
     const Table formulas = read_table(dir / "excel_formula_results.xlsx");
     EXPECT_EQ(formulas.names(), (std::vector<std::string>{"2"}));
-    EXPECT_EQ(cells(formulas, 0)[0], "text:Foo");
-    EXPECT_EQ(cells(formulas, 0)[1], "boolean:True");
-    EXPECT_EQ(cells(formulas, 0)[2], "boolean:False");
-    EXPECT_EQ(cells(formulas, 0)[3], "-");  // #DIV/0!
+    // The rows of error values (#DIV/0!, #N/A...) after the last value read as missing: dropped.
+    EXPECT_EQ(cells(formulas, 0), (std::vector<std::string>{"text:Foo", "boolean:True", "boolean:False"}));
 
     EXPECT_EQ(cells(read_table(dir / "excel_rich_string.xlsx"), 0),
               (std::vector<std::string>{"text:Bar", "text:abcdefg"}));
