@@ -296,6 +296,27 @@ void validate_workflow_definition(const Workflow& workflow) {
     }
 }
 
+std::optional<SettingValue> parse_stored_settings(std::string_view text) {
+    struct TooDeep {};
+    // The root list or mapping starts at depth 0.
+    const auto limit_depth = [](int depth, SettingValue::parse_event_t event, SettingValue&) {
+        if ((event == SettingValue::parse_event_t::object_start || event == SettingValue::parse_event_t::array_start) &&
+            depth >= MAX_SETTING_DEPTH) {
+            throw TooDeep{};
+        }
+        return true;
+    };
+    try {
+        SettingValue parsed = SettingValue::parse(text, limit_depth, false);
+        if (parsed.is_discarded()) {
+            return std::nullopt;
+        }
+        return parsed;
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    }
+}
+
 SettingValue Action::to_dict() const {
     validate_action(*this);
     SettingValue stored = SettingValue::object();

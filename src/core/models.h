@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,15 @@ namespace loomtide {
 using SettingValue = nlohmann::ordered_json;
 
 inline constexpr int SCHEMA_VERSION = 1;
+
+/// How deep lists and mappings may nest in a stored automation file. Real ones use seven levels
+/// (the list of automations down to a filter condition); copying, checking and writing settings
+/// recurse, so a file nested deeper is refused while it is parsed, before it can exhaust the stack.
+inline constexpr int MAX_SETTING_DEPTH = 32;
+
+/// JSON text as setting values, or nothing when the text is not JSON or nests deeper than
+/// MAX_SETTING_DEPTH.
+std::optional<SettingValue> parse_stored_settings(std::string_view text);
 
 /// The twelve step types.
 extern const std::set<std::string> ACTION_TYPES;

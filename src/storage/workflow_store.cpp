@@ -100,7 +100,11 @@ std::vector<Workflow> parse_workflows(const std::filesystem::path& path, bool si
     if (bytes.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(bytes) || bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
         throw std::runtime_error("not UTF-8 without a byte-order mark");
     }
-    const auto root = SettingValue::parse(bytes);
+    const auto parsed = parse_stored_settings(bytes);
+    if (!parsed) {
+        throw std::runtime_error("not JSON, or nested too deeply");
+    }
+    const SettingValue& root = *parsed;
     if (single_object_allowed && root.is_object()) {
         return {Workflow::from_dict(root)};
     }

@@ -62,6 +62,9 @@ TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
     write_file(folder / "automations.json", AUTOMATIONS);
     write_file(folder / "one.json", R"({"name": "Only", "actions": [{"type": "sort", "params": {"column": "Qty"}}]})");
     write_file(folder / "broken.json", "[{");
+    // 2 MB of lists nested a million deep, just under the size limit.
+    write_file(folder / "deep.json", R"({"name": "Deep", "actions": [{"type": "sort", "params": )" +
+                                         std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}]}");
     write_file(folder / "orders.csv", "Country,Qty\nfrance,2\n");
     const std::string input = " " + (folder / "orders.csv").string();
 
@@ -75,7 +78,7 @@ TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {
     // The automation file passes the checks of the automation store, with its one message.
     write_file(folder / "bom.json", "\xEF\xBB\xBF" + read_file(folder / "one.json"));
     write_file(folder / "unknown.json", R"([{"name": "Pivot", "actions": [{"type": "pivot", "params": {}}]}])");
-    for (const char* name : {"broken.json", "bom.json", "unknown.json", "absent.json"}) {
+    for (const char* name : {"broken.json", "bom.json", "unknown.json", "absent.json", "deep.json"}) {
         const auto broken = cli(folder, "run " + (folder / name).string() + input);
         EXPECT_EQ(broken.status, 1) << name;
         EXPECT_EQ(broken.err, "Saved workflows could not be loaded. The workflow file may be damaged.\n") << name;

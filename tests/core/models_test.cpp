@@ -297,5 +297,16 @@ TEST(StoredForm, ActionFromDictKeepsParameterOrder) {
               kSettings);
 }
 
+TEST(ParseStoredSettings, NestingIsLimitedWhileParsing) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(parse_stored_settings(nested(MAX_SETTING_DEPTH)).has_value());
+    EXPECT_FALSE(parse_stored_settings(nested(MAX_SETTING_DEPTH + 1)).has_value());
+    // Brackets inside texts are no nesting.
+    EXPECT_TRUE(parse_stored_settings("[\"" + std::string(1000, '[') + "\"]").has_value());
+    // Deep enough to overflow the stack of a recursive copy, as a hostile file might be.
+    EXPECT_FALSE(parse_stored_settings(R"({"params": )" + nested(1'000'000) + "}").has_value());
+    EXPECT_FALSE(parse_stored_settings("[{").has_value());
+}
+
 }  // namespace
 }  // namespace loomtide

@@ -193,6 +193,20 @@ TEST(WorkflowStore, DamagedFileIsKeptBesideItOnce) {
     EXPECT_EQ(store.load()[0].name, "Fresh");
 }
 
+TEST(WorkflowStore, DeeplyNestedSettingsAreRefusedAsDamagedAndKept) {
+    // About 200 KB, well under the size limit: parameters nested 100,000 lists deep once
+    // overflowed the stack while being copied, at every start of the program.
+    TempDir dir;
+    const WorkflowStore store(dir / "workflows.json");
+    const std::string content = R"([{"name": "Deep", "actions": [{"type": "sort", "params": {"column": )" +
+                                std::string(100'000, '[') + std::string(100'000, ']') + "}}]}]";
+    write_file(store.path, content);
+    EXPECT_EQ(message_of([&] { store.load(); }), DAMAGED);
+    const auto names = names_in(dir.path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(read_file(dir / names[1]), content);
+}
+
 TEST(WorkflowStore, RefusedSavesLeaveTheFileAsItWas) {
     TempDir dir;
     const WorkflowStore store(dir / "workflows.json");
