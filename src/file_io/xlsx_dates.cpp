@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "file_io/xlsx_serials.h"
 
@@ -24,6 +24,21 @@ std::int64_t snap_micros(double exact, double precision_days) noexcept {
         }
     }
     return static_cast<std::int64_t>(std::llround(exact));
+}
+
+// The exponent's value, held within plus or minus `far`: "1.5e-2147483647" must not overflow.
+std::int64_t saturated_exponent(std::string_view digits, std::int64_t far) noexcept {
+    bool negative = false;
+    std::size_t pos = 0;
+    if (pos < digits.size() && (digits[pos] == '+' || digits[pos] == '-')) {
+        negative = digits[pos] == '-';
+        ++pos;
+    }
+    std::int64_t value = 0;
+    for (; pos < digits.size() && digits[pos] >= '0' && digits[pos] <= '9'; ++pos) {
+        value = std::min(value * 10 + (digits[pos] - '0'), far);
+    }
+    return negative ? -value : value;
 }
 
 char lower(char ch) noexcept {
@@ -122,21 +137,24 @@ NumberFormatKind format_code_kind(std::string_view code) noexcept {
 double written_precision(std::string_view text, double value) noexcept {
     // Excel keeps 15 significant digits (and drops trailing zeros): the meant value may be half a
     // unit of the 15th digit away. A number written with more digits is as close as it says.
-    int decimals = 0;
+    // An infinity (1e385) or zero has no digit to measure.
+    if (!std::isfinite(value) || value == 0.0) {
+        return 0.0;
+    }
+    // Digit counts beyond this say nothing more about a double and cannot overflow below.
+    constexpr std::int64_t FAR = 100'000;
+    std::int64_t decimals = 0;
     const std::size_t point = text.find('.');
     const std::size_t exponent = text.find_first_of("eE");
     if (point != std::string_view::npos) {
         const std::size_t end = exponent == std::string_view::npos ? text.size() : exponent;
-        decimals = static_cast<int>(end > point ? end - point - 1 : 0);
+        decimals = static_cast<std::int64_t>(std::min<std::size_t>(end > point ? end - point - 1 : 0, FAR));
     }
     if (exponent != std::string_view::npos) {
-        decimals -= std::atoi(std::string(text.substr(exponent + 1)).c_str());
+        decimals -= saturated_exponent(text.substr(exponent + 1), FAR);
     }
-    if (!(std::fabs(value) > 0.0)) {
-        return 0.0;
-    }
-    const int fifteenth = static_cast<int>(std::floor(std::log10(std::fabs(value)))) - 14;
-    return 0.5 * std::pow(10.0, std::min(fifteenth, -decimals));
+    const auto fifteenth = static_cast<std::int64_t>(std::floor(std::log10(std::fabs(value)))) - 14;
+    return 0.5 * std::pow(10.0, static_cast<double>(std::min(fifteenth, -decimals)));
 }
 
 std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double precision) noexcept {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -274,6 +275,30 @@ TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
     parts.sheets = {{"S", one_column({{4, "0.71181712962963"}, {3, "1.5"}, {1, "0.25"}, {5, "2.5"}, {6, "45382"}})}};
     EXPECT_EQ(cells(read(parts), 0), (std::vector<std::string>{"text:17:05:01", "text:36:00:00", "text:06:00:00",
                                                                "real:2.5", "datetime:2024-03-31 00:00:00"}));
+
+    // Serials beyond any date stay numbers (infinities too); one that underflows is midnight.
+    parts.sheets = {{"S", one_column({{1, "1e385"}, {2, "-1e385"}, {1, "1.5e-2147483647"}, {2, "4.5e+2147483647"}})}};
+    EXPECT_EQ(cells(read(parts), 0), (std::vector<std::string>{"real:inf", "real:-inf", "text:00:00:00", "real:inf"}));
+}
+
+TEST(WrittenPrecision, HoldsForEveryNumberAndExponent) {
+    struct Case {
+        const char* text;
+        double value;
+        double precision;
+    };
+    const std::vector<Case> cases = {
+        {"45382.7118171296", 45382.7118171296, 0.5e-10},
+        {"1.25", 1.25, 0.5e-14},
+        {"1e385", HUGE_VAL, 0.0},
+        {"0", 0.0, 0.0},
+        // Exponents beyond int: read saturating, never overflowing.
+        {"1.5e-2147483647", 1.5, 0.0},
+        {"1.5e+99999999999999999999", 1.5, 0.5e-14},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(written_precision(c.text, c.value), c.precision) << c.text;
+    }
 }
 
 TEST(NumberFormats, TellDatesFromTimesAndNumbers) {
