@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/limits.h"
+#include "file_io/cell_budget.h"
 #include "file_io/column_team.h"
 #include "file_io/csv_decoding.h"
 #include "file_io/csv_parser.h"
@@ -61,6 +62,8 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
     ColumnTeam team;
     while (rows <= MAX_ROWS && records.next_batch(batch)) {
         const std::size_t taken = std::min(batch.size(), MAX_ROWS + 1 - rows);
+        // Short rows are completed with missing cells: weigh them against the bytes behind them.
+        check_cells_for_bytes(static_cast<std::uint64_t>(rows + taken) * columns, records.consumed());
         for (std::size_t record = 0; record < taken; ++record) {
             if (batch.starts[record + 1] - batch.starts[record] > columns) {
                 throw ReadFailure("a row has more fields than the header");
@@ -72,7 +75,11 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
             const double bytes_per_row =
                 static_cast<double>(records.consumed() - header_bytes) / static_cast<double>(rows + batch.size());
             const double expected = static_cast<double>(file_bytes) / std::max(bytes_per_row, 1.0) * 1.1 + 64;
-            const auto rows_expected = static_cast<std::size_t>(std::min(expected, static_cast<double>(MAX_ROWS + 1)));
+            // No more than the whole file could hold, however short its first rows.
+            const double most =
+                std::min(static_cast<double>(MAX_ROWS + 1),
+                         static_cast<double>(cells_for_bytes(file_bytes) / std::max<std::size_t>(columns, 1)));
+            const auto rows_expected = static_cast<std::size_t>(std::min(expected, most));
             for (auto& typer : typers) {
                 typer.reserve(rows_expected);
             }

@@ -1,5 +1,6 @@
 #include "file_io/xlsx_sheet_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "core/cell_ops.h"
 #include "core/limits.h"
 #include "core/text_interner.h"
+#include "file_io/cell_budget.h"
 #include "file_io/entry_prefetcher.h"
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
@@ -68,14 +70,15 @@ struct CellValue {
 
 class SheetHandler : public SheetSink {
 public:
-    SheetHandler(const SheetContext& context, std::uint64_t part_bytes)
+    // `source` counts the part's bytes read so far: memory is sized by them, not by the sizes
+    // the part declares.
+    SheetHandler(const SheetContext& context, const CountedSource& source)
         : context_(context),
-          part_bytes_(part_bytes),
-          cell_budget_(part_bytes / MIN_CELL_BYTES),
+          source_(source),
           shared_texts_(context.strings.pool->size()),
           shared_bytes_(context.strings.pool->bytes()) {}
 
-    // The producer's own count of rows, trusted only so far as the part's size allows.
+    // The producer's own count of rows, trusted only so far as the bytes read allow.
     void dimension(std::string_view ref) override {
         const std::size_t colon = ref.rfind(':');
         std::string_view last = colon == std::string_view::npos ? ref : ref.substr(colon + 1);
@@ -265,6 +268,11 @@ private:
             too_many_columns_ = true;  // refused once all rows were counted, in the limits' order
             return;
         }
+        // Every column is padded to the longest with missing cells: weigh them before they are built.
+        if (data_row >= data_rows_ || column_ >= columns_.size()) {
+            const std::uint64_t width = std::max<std::uint64_t>({header_.size(), columns_.size(), column_ + 1});
+            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), source_.delivered());
+        }
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
             texts_.emplace_back(*context_.strings.pool);
@@ -321,11 +329,15 @@ private:
         header_[column_] = Cell(name.ref);
     }
 
-    // Rows each column is built for at first: the producer's count, within a budget of cells
-    // that the part's size could hold, so a false count cannot claim memory.
+    // Cells that the bytes read so far could hold.
+    std::uint64_t cells_read_bytes_hold() const noexcept { return source_.delivered() / MIN_CELL_BYTES; }
+
+    // Rows each column is built for at first: the producer's count, within what the bytes read
+    // so far could hold, so a false count cannot claim memory.
     std::size_t reservation() noexcept {
-        const std::uint64_t rows = std::min(expected_rows_, cell_budget_);
-        cell_budget_ -= rows;
+        const std::uint64_t room = cells_read_bytes_hold();
+        const std::uint64_t rows = std::min(expected_rows_, room > reserved_cells_ ? room - reserved_cells_ : 0);
+        reserved_cells_ += rows;
         return static_cast<std::size_t>(rows);
     }
 
@@ -339,13 +351,15 @@ private:
             return;
         }
         const double scale = static_cast<double>(expected_rows_) / static_cast<double>(rows_read) * 1.1;
-        const auto texts = std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cell_budget_);
+        const auto texts =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cells_read_bytes_hold());
         const auto bytes = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), part_bytes_);
+            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), source_.delivered());
         pool.reserve(static_cast<std::size_t>(shared_texts_ + texts), static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
+    const CountedSource& source_;
     std::uint64_t row_ = 0;
     std::size_t column_ = SIZE_MAX;
     CellType type_ = CellType::number;
@@ -355,8 +369,7 @@ private:
 
     static constexpr std::uint64_t MIN_CELL_BYTES = 15;  // <c><v>1</v></c>
     static constexpr std::uint64_t POOL_SAMPLE_ROWS = 4096;
-    std::uint64_t part_bytes_ = 0;
-    std::uint64_t cell_budget_ = 0;
+    std::uint64_t reserved_cells_ = 0;
     std::uint64_t expected_rows_ = 0;
     std::size_t shared_texts_ = 0;  // the pool's texts and bytes before the sheet's own
     std::size_t shared_bytes_ = 0;
@@ -400,11 +413,16 @@ Table SheetHandler::finish() {
 
 }  // namespace
 
-Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
-    SheetHandler handler(context, archive.declared_size(index));
-    EntryPrefetcher entry(archive, index);
-    SheetScanner(entry, handler).run();
+Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
+    CountedSource counted(source);
+    SheetHandler handler(context, counted);
+    SheetScanner(counted, handler).run();
     return handler.finish();
+}
+
+Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
+    EntryPrefetcher entry(archive, index);
+    return read_sheet_xml(entry, context);
 }
 
 }  // namespace loomtide

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/table.h"
+#include "file_io/byte_source.h"
 #include "file_io/xlsx_dates.h"
 #include "file_io/xlsx_shared_strings.h"
 #include "file_io/zip_entry_stream.h"
@@ -27,5 +28,8 @@ struct SheetContext {
 /// columns. More than MAX_ROWS + 1 data rows or MAX_COLUMNS columns is refused as soon as it
 /// shows, before memory is spent on it. Names are not trimmed here.
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context);
+
+/// The same from worksheet XML of any source.
+Table read_sheet_xml(ByteSource& source, const SheetContext& context);
 
 }  // namespace loomtide
