@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace loomtide::ui {
 
@@ -14,6 +15,16 @@ QMessageBox::StandardButton QtDialogService::question(QWidget* parent, const QSt
 
 void QtDialogService::warning(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text);
+}
+
+bool QtDialogService::warning_with_action(QWidget* parent, const QString& title, const QString& text,
+                                          const QString& action) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    const QPushButton* extra = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == extra;
 }
 
 void QtDialogService::information(QWidget* parent, const QString& title, const QString& text) {

@@ -21,6 +21,10 @@ public:
     /// A Yes/No question; any answer but Yes cancels the operation that asked.
     virtual QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// The same warning box with a second button, `action`, beside OK; true when the user pressed
+    /// `action`, false for OK, Escape or closing the box.
+    virtual bool warning_with_action(QWidget* parent, const QString& title, const QString& text,
+                                     const QString& action) = 0;
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
 
     /// One existing file; empty when cancelled.
@@ -55,6 +59,8 @@ class QtDialogService : public DialogService {
 public:
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool warning_with_action(QWidget* parent, const QString& title, const QString& text,
+                             const QString& action) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file_name(QWidget* parent, const QString& caption, const QString& directory,
                            const QString& filter) override;

@@ -18,7 +18,7 @@ namespace loomtide::ui {
 /// "open_file_name", "open_file_names", "save_file_name", "existing_directory", "choose_item",
 /// "text_input", "open_url", "dialog"), its title or caption, its text (the suggested name or start folder
 /// of a file dialog, the label of an input dialog, the address of a hand-off) and its list (the
-/// entries of a choice, the filter of a file dialog).
+/// entries of a choice, the filter of a file dialog, the second button of a warning).
 struct DialogCall {
     QString kind;
     QString title;
@@ -31,6 +31,8 @@ struct DialogCall {
 class ScriptedDialogService : public DialogService {
 public:
     std::deque<QMessageBox::StandardButton> question_answers;
+    /// Whether the user presses the second button of a warning that has one (else OK).
+    std::deque<bool> warning_action_answers;
     std::deque<QString> open_file_answers;
     std::deque<QStringList> open_files_answers;
     /// The chosen name and the filter that was selected with it.
@@ -51,6 +53,8 @@ public:
 
     QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool warning_with_action(QWidget* parent, const QString& title, const QString& text,
+                             const QString& action) override;
     void information(QWidget* parent, const QString& title, const QString& text) override;
     QString open_file_name(QWidget* parent, const QString& caption, const QString& directory,
                            const QString& filter) override;
