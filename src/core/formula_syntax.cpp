@@ -47,7 +47,9 @@ enum class TokenKind : std::uint8_t { number, word, column, empty_brackets, text
 
 struct Token {
     TokenKind kind = TokenKind::end;
-    std::string text;  // word and column names, operator spellings
+    std::string text;       // word and column names, operator spellings
+    std::size_t begin = 0;  // where the token is written, brackets included
+    std::size_t end = 0;
     double value = 0.0;
     std::int64_t integer = 0;
     bool integral = false;
@@ -195,6 +197,8 @@ std::vector<Token> tokenize(std::string_view text) {
                 token.kind = TokenKind::column;
                 token.text = std::string(text.substr(pos + 1, close - pos - 1));
             }
+            token.begin = pos;
+            token.end = close + 1;
             tokens.push_back(std::move(token));
             pos = close + 1;
             continue;
@@ -286,6 +290,8 @@ std::vector<Token> tokenize(std::string_view text) {
             Token token;
             token.kind = TokenKind::word;
             token.text = std::string(text.substr(pos, end - pos));
+            token.begin = pos;
+            token.end = end;
             tokens.push_back(std::move(token));
             pos = end;
             continue;
@@ -539,6 +545,22 @@ std::vector<std::string> bracketed_names(std::string_view formula) {
         pos = close + 1;
     }
     return names;
+}
+
+std::optional<std::vector<WrittenReference>> written_references(std::string_view formula) {
+    std::vector<Token> tokens;
+    try {
+        tokens = tokenize(formula);
+    } catch (const NotWellFormed&) {
+        return std::nullopt;
+    }
+    std::vector<WrittenReference> references;
+    for (Token& token : tokens) {
+        if (token.kind == TokenKind::column || token.kind == TokenKind::word) {
+            references.push_back({token.begin, token.end, std::move(token.text), token.kind == TokenKind::column});
+        }
+    }
+    return references;
 }
 
 bool is_bare_column_name(std::string_view name) {

@@ -60,6 +60,20 @@ std::optional<ParsedFormula> parse_formula(std::string_view formula);
 /// characters that are not a closing bracket, a closing bracket. The names are exact (no trimming).
 std::vector<std::string> bracketed_names(std::string_view formula);
 
+/// A place where a formula writes a column reference: a bracketed name (`begin` and `end` take
+/// in the brackets) or a bare word, which names a column only when a table has a qualifying
+/// column of that name. `name` is the text between the brackets, or the word.
+struct WrittenReference {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string name;
+    bool bracketed = false;
+};
+
+/// The references of a formula as its parser reads them, left to right; nothing when the text
+/// is not well formed (a word inside a number such as 1e3 is no reference).
+std::optional<std::vector<WrittenReference>> written_references(std::string_view formula);
+
 /// Whether a column name may be written bare in a formula: it begins with an ASCII letter or an
 /// underscore and holds only Unicode letters, digits and underscores.
 bool is_bare_column_name(std::string_view name);

@@ -4,80 +4,29 @@
 
 #include "core/errors.h"
 #include "core/formula_syntax.h"
-#include "core/text.h"
 #include "engine/common.h"
 #include "engine/runner.h"
+#include "engine/step_columns.h"
 
 namespace loomtide {
 
 namespace {
 
-void add_text(std::vector<std::string>& out, const SettingValue& params, const char* key) {
-    if (params.is_object()) {
-        const auto found = params.find(key);
-        if (found != params.end() && found->is_string()) {
-            out.push_back(found->get<std::string>());
-        }
-    }
-}
-
-void add_list(std::vector<std::string>& out, const SettingValue& params, const char* key) {
-    if (!params.is_object()) {
-        return;
-    }
-    const auto found = params.find(key);
-    if (found == params.end() || !found->is_array()) {
-        return;
-    }
-    for (const auto& entry : *found) {
-        if (entry.is_string()) {
-            out.push_back(entry.get<std::string>());
-        }
-    }
-}
-
-// The columns one step names, in the order of `required_columns`.
+// The columns one step names, in the order of `required_columns`: the single column of a
+// "clean_text" step is tested by the step itself, not here.
 void add_step_columns(std::vector<std::string>& names, const Action& action) {
-    const SettingValue& params = action.params;
-    const std::string& type = action.type;
-    if (type == "filter") {
-        const auto conditions = params.is_object() ? params.find("conditions") : params.end();
-        if (params.is_object() && conditions != params.end() && !conditions->is_null()) {
-            if (conditions->is_array()) {
-                for (const auto& condition : *conditions) {
-                    add_text(names, condition, "column");
-                }
+    for_each_column_setting(
+        action.type, action.params,
+        [&](const SettingValue& name, ColumnUse use) {
+            if (use == ColumnUse::checked) {
+                names.push_back(name.get<std::string>());
             }
-        } else {
-            add_text(names, params, "column");
-        }
-    } else if (type == "sort" || type == "fill_empty" || type == "delete_column" || type == "rename_column" ||
-               type == "replace_values") {
-        add_text(names, params, "column");
-    } else if (type == "clean_text" || type == "keep_columns" || type == "remove_duplicates") {
-        add_list(names, params, "columns");
-    } else if (type == "calculate_column") {
-        if (params.is_object() && params.contains("formula") && params["formula"].is_string()) {
-            for (auto& name : formula::bracketed_names(params["formula"].get_ref<const std::string&>())) {
-                names.emplace_back(name);
+        },
+        [&](const SettingValue& formula) {
+            for (auto& name : formula::bracketed_names(formula.get_ref<const std::string&>())) {
+                names.push_back(std::move(name));
             }
-        }
-    } else if (type == "keep_latest") {
-        add_text(names, params, "key");
-        add_text(names, params, "date_column");
-    }
-}
-
-// The new names as the steps themselves take them: a calculated column's "name" when it is
-// text, a rename's "new_name" turned into text; both trimmed.
-std::string calculated_name(const SettingValue& params) {
-    std::vector<std::string> found;
-    add_text(found, params, "name");
-    return found.empty() ? std::string() : std::string(trim_whitespace(found.front()));
-}
-
-std::string renamed_to(const SettingValue& params) {
-    return std::string(trim_whitespace(setting_text(params, "new_name")));
+        });
 }
 
 // The column names a step leaves behind, from those it was given: a calculated column and a
@@ -85,25 +34,24 @@ std::string renamed_to(const SettingValue& params) {
 // "keep_columns" leaves out are gone. A multiset, as a table may hold two columns of one name
 // and a step removes only the first.
 void apply_step_to_names(std::multiset<std::string>& names, const Action& action) {
-    const SettingValue& params = action.params;
     if (action.type == "calculate_column") {
-        if (const std::string name = calculated_name(params); !names.contains(name)) {
+        if (const std::string name = column_made_by(action); !names.contains(name)) {
             names.insert(name);
         }
     } else if (action.type == "rename_column" || action.type == "delete_column") {
-        std::vector<std::string> removed;
-        add_text(removed, params, "column");
+        std::vector<std::string> removed;  // the step's "column"
+        add_step_columns(removed, action);
         for (const std::string& name : removed) {
             if (const auto found = names.find(name); found != names.end()) {
                 names.erase(found);
             }
         }
         if (action.type == "rename_column") {
-            names.insert(renamed_to(params));
+            names.insert(column_made_by(action));
         }
     } else if (action.type == "keep_columns") {
-        std::vector<std::string> kept;
-        add_list(kept, params, "columns");
+        std::vector<std::string> kept;  // the step's "columns"
+        add_step_columns(kept, action);
         names = std::multiset<std::string>(kept.begin(), kept.end());
     }
 }
