@@ -7,16 +7,13 @@
 #include "core/errors.h"
 #include "engine/column_check.h"
 #include "support/table_builder.h"
+#include "support/workflow_builder.h"
 
 namespace loomtide {
 namespace {
 
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
-
-Action step(const char* type, const char* params) {
-    return Action{type, SettingValue::parse(params)};
-}
 
 TEST(RequiredColumns, ListsNamedColumnsInStepOrderWithDuplicates) {
     const Workflow workflow{

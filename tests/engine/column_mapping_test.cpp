@@ -10,7 +10,9 @@
 #include "engine/column_mapping.h"
 #include "engine/runner.h"
 #include "storage/workflow_store.h"
+#include "support/failure.h"
 #include "support/table_builder.h"
+#include "support/workflow_builder.h"
 
 namespace loomtide {
 namespace {
@@ -18,22 +20,7 @@ namespace {
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
 
-Action step(const char* type, const char* params) {
-    return Action{type, SettingValue::parse(params)};
-}
-
-Workflow steps(std::vector<Action> actions) {
-    return Workflow{"Weekly", std::move(actions)};
-}
-
-std::string message_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const LoomtideError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+constexpr auto message_of = &failure_message<LoomtideError>;
 
 // Every step kind rewrites exactly the settings that name a column it reads; new names,
 // values and find texts that spell the old name stay.

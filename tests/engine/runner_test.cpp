@@ -13,20 +13,13 @@
 #include "support/failure.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
+#include "support/workflow_builder.h"
 
 namespace loomtide {
 namespace {
 
 using namespace loomtide::testing;
 using Texts = std::vector<std::string>;
-
-Action step(const char* type, const char* params) {
-    return Action{type, SettingValue::parse(params)};
-}
-
-Workflow steps(std::vector<Action> actions) {
-    return Workflow{"Test", std::move(actions)};
-}
 
 // The message of the WorkflowError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
