@@ -41,21 +41,7 @@ int run_split(const std::vector<std::string>& words) {
         protected_cells = save_workbook_sheets(groups, *workbook, source, overwrite);
         print_statistics({count_of(groups.size(), "sheet written", "sheets written")});
     } else {
-        // Every target is checked before the first is written, so a refused split writes nothing.
-        std::vector<std::filesystem::path> targets;
-        for (const auto& [name, part] : groups) {
-            targets.push_back(std::filesystem::path(*folder) / (name + ".xlsx"));
-            if (same_path(targets.back(), source)) {
-                throw FileReadError("Loomtide never overwrites the original file.");
-            }
-            if (!overwrite && std::filesystem::exists(targets.back())) {
-                throw FileReadError("\"" + targets.back().filename().string() +
-                                    "\" already exists. Confirm replacement or choose another filename.");
-            }
-        }
-        for (std::size_t i = 0; i < groups.size(); ++i) {
-            protected_cells += save_table(groups[i].second, targets[i], source, overwrite);
-        }
+        protected_cells = save_split_files(groups, *folder, source, overwrite);
         print_statistics({count_of(groups.size(), "file written", "files written")});
     }
     if (protected_cells > 0) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "file_io/disk_calls.h"
+
 namespace loomtide {
 
 namespace {
@@ -36,7 +38,7 @@ void sync_file(const std::filesystem::path& path) {
     if (fd < 0) {
         throw_errno("open for sync");
     }
-    if (::fsync(fd) != 0) {
+    if (disk_calls().fsync(fd) != 0) {
         const int saved = errno;
         ::close(fd);
         throw std::system_error(saved, std::generic_category(), "fsync");
@@ -51,7 +53,7 @@ void sync_file(const std::filesystem::path& path) {
 void sync_folder(const std::filesystem::path& folder) noexcept {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        disk_calls().fsync(fd);
         ::close(fd);
     }
 }
@@ -83,9 +85,11 @@ std::filesystem::path create_exclusive_temp(const std::filesystem::path& folder,
     throw std::system_error(EEXIST, std::generic_category(), "no free temporary file name");
 }
 
-void replace_atomically(const std::filesystem::path& target, const AtomicWriteNames& names,
-                        const std::function<void(const std::filesystem::path&)>& writer,
-                        const std::function<void()>& on_cleanup_failure) {
+namespace {
+
+void write_through_temporary(const std::filesystem::path& target, const AtomicWriteNames& names,
+                             const std::function<void(const std::filesystem::path&)>& writer,
+                             const std::function<void()>& on_cleanup_failure, bool replace) {
     const auto folder = target_folder(target);
     const auto temporary = create_exclusive_temp(folder, names);
     const auto clean_up = [&]() noexcept {
@@ -98,8 +102,8 @@ void replace_atomically(const std::filesystem::path& target, const AtomicWriteNa
     try {
         writer(temporary);
         sync_file(temporary);
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            throw_errno("rename over target");
+        if (disk_calls().rename(temporary.c_str(), target.c_str(), replace) != 0) {
+            throw_errno("rename to target");
         }
     } catch (...) {
         clean_up();
@@ -107,6 +111,19 @@ void replace_atomically(const std::filesystem::path& target, const AtomicWriteNa
     }
     clean_up();
     sync_folder(folder);
+}
+
+}  // namespace
+
+void replace_atomically(const std::filesystem::path& target, const AtomicWriteNames& names,
+                        const std::function<void(const std::filesystem::path&)>& writer,
+                        const std::function<void()>& on_cleanup_failure) {
+    write_through_temporary(target, names, writer, on_cleanup_failure, true);
+}
+
+void create_atomically(const std::filesystem::path& target, const AtomicWriteNames& names,
+                       const std::function<void(const std::filesystem::path&)>& writer) {
+    write_through_temporary(target, names, writer, {}, false);
 }
 
 }  // namespace loomtide

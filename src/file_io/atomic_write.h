@@ -27,6 +27,11 @@ void replace_atomically(const std::filesystem::path& target, const AtomicWriteNa
                         const std::function<void(const std::filesystem::path&)>& writer,
                         const std::function<void()>& on_cleanup_failure = {});
 
+/// As `replace_atomically`, for a new file: when `target` exists by the time the complete file
+/// is moved there, nothing is replaced and std::system_error (file exists) is raised.
+void create_atomically(const std::filesystem::path& target, const AtomicWriteNames& names,
+                       const std::function<void(const std::filesystem::path&)>& writer);
+
 /// The folder a target lies in ("." for a bare file name).
 std::filesystem::path target_folder(const std::filesystem::path& target);
 

@@ -222,4 +222,24 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
     });
 }
 
+std::int64_t save_split_files(const std::vector<std::pair<std::string, Table>>& groups,
+                              const std::filesystem::path& folder, const std::optional<std::filesystem::path>& source,
+                              bool overwrite) {
+    // Every target is checked before the first is written, so a refused split writes nothing.
+    std::vector<std::filesystem::path> targets;
+    targets.reserve(groups.size());
+    for (const auto& [name, part] : groups) {
+        targets.push_back(folder / (name + ".xlsx"));
+        if (source && same_path(targets.back(), *source)) {
+            throw FileReadError("Loomtide never overwrites the original file.");
+        }
+        refuse_existing(targets.back(), overwrite);
+    }
+    std::int64_t protected_cells = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        protected_cells += save_table(groups[i].second, targets[i], source, overwrite);
+    }
+    return protected_cells;
+}
+
 }  // namespace loomtide

@@ -41,4 +41,13 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
                                   const std::optional<std::filesystem::path>& source = std::nullopt,
                                   bool overwrite = false);
 
+/// Saves each table as its own .xlsx workbook in `folder`, named by its entry name and ".xlsx".
+/// Every target is checked (not the source, not existing unless `overwrite`) before the first is
+/// written; a failure stops at the file it met, and the files saved before it stay. Returns the
+/// total number of protected cells. Raises FileReadError.
+std::int64_t save_split_files(const std::vector<std::pair<std::string, Table>>& groups,
+                              const std::filesystem::path& folder,
+                              const std::optional<std::filesystem::path>& source = std::nullopt,
+                              bool overwrite = false);
+
 }  // namespace loomtide

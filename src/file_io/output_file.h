@@ -6,7 +6,8 @@
 #include <string_view>
 
 // A buffered output file for the writers: bytes are gathered in memory and written in large
-// blocks. Raises std::system_error on any failure of the file system.
+// blocks through the disk calls (file_io/disk_calls.h). Raises std::system_error on any failure
+// of the file system, a write that makes no progress included.
 namespace loomtide {
 
 class OutputFile {
@@ -42,5 +43,9 @@ private:
     std::string buffer_;
     std::uint64_t written_ = 0;
 };
+
+/// Writes `bytes` as the whole content of an existing file (the empty temporary file of an
+/// atomic write). Raises std::system_error.
+void write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace loomtide

@@ -1,7 +1,6 @@
 #include "storage/workflow_store.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "core/logging_setup.h"
 #include "core/text.h"
 #include "file_io/atomic_write.h"
+#include "file_io/output_file.h"
 
 namespace loomtide {
 
@@ -22,6 +22,8 @@ constexpr const char* COULD_NOT_SAVE = "Loomtide could not save workflows on thi
 // A damaged file bigger than this was never written by the program (it refuses to write more
 // than MAX_WORKFLOW_BYTES); it is not copied aside.
 constexpr std::uintmax_t MAX_DAMAGED_COPY = 64ull << 20;
+// The privacy reset finds a temporary file that a stopped save left by this prefix and suffix.
+const AtomicWriteNames TEMPORARY_NAMES{".loomtide-workflows-", ".tmp"};
 
 std::string read_at_most(const std::filesystem::path& path, std::uintmax_t limit) {
     std::ifstream in(path, std::ios::binary);
@@ -75,14 +77,20 @@ void keep_damaged_copy(const std::filesystem::path& path) noexcept {
                 return;
             }
         }
+        // Written whole under a new name, or not at all: a disk that fails half-way leaves no
+        // partial copy that a later start would take for the kept one.
         const std::string base = prefix + time_stamp();
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto copy = folder / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
-            if (std::filesystem::copy_file(path, copy, std::filesystem::copy_options::none, error)) {
+            try {
+                create_atomically(copy, TEMPORARY_NAMES, [&](const std::filesystem::path& temporary) {
+                    write_whole_file(temporary, content);
+                });
                 return;
-            }
-            if (error != std::errc::file_exists) {
-                return;
+            } catch (const std::system_error& failure) {
+                if (failure.code() != std::errc::file_exists) {
+                    return;
+                }
             }
         }
     } catch (...) {
@@ -189,18 +197,8 @@ void WorkflowStore::save_all(const std::vector<Workflow>& workflows) const {
     try {
         const auto folder = target_folder(path);
         std::filesystem::create_directories(folder);
-        replace_atomically(path, AtomicWriteNames{".loomtide-workflows-", ".tmp"},
-                           [&](const std::filesystem::path& temporary) {
-                               std::FILE* file = std::fopen(temporary.c_str(), "wb");
-                               if (!file) {
-                                   throw std::system_error(errno, std::generic_category(), "open");
-                               }
-                               const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-                               const bool closed = std::fclose(file) == 0;
-                               if (!written || !closed) {
-                                   throw std::runtime_error("write");
-                               }
-                           });
+        replace_atomically(path, TEMPORARY_NAMES,
+                           [&](const std::filesystem::path& temporary) { write_whole_file(temporary, text); });
     } catch (const std::exception&) {
         throw WorkflowError(COULD_NOT_SAVE);
     }
