@@ -13,6 +13,13 @@ namespace loomtide {
 /// machines (nearly all) with a second core: both take the next column not yet taken until
 /// none is left, so a few costly text columns do not leave one thread idle. Without a second
 /// core, or when no thread can be started, the work runs here alone.
+///
+/// Threads: construction, `for_each` and destruction belong to one thread, the owner's, and
+/// `for_each` is not reentrant. During a round, `work` runs on both threads at once, each call
+/// with a column of its own: it may touch only what belongs to that column (typers keep to
+/// their own cache line) and anything both threads only read. The round's state (`work_`,
+/// `count_`, `next_`, `round_`, `helper_busy_`, `failure_`, `stopping_`) is shared under
+/// `mutex_`; everything a call wrote is visible to the owner when `for_each` returns.
 class ColumnTeam {
 public:
     ColumnTeam();

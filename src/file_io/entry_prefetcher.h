@@ -20,6 +20,12 @@ namespace loomtide {
 /// entry. A failure while inflating reaches the reader as the same exception, in order after
 /// the bytes before it. The thread is stopped and joined when the reader is destroyed, also
 /// when reading stopped early or threw.
+///
+/// Threads: construction, `read` and destruction belong to one thread, the reader's. The
+/// inflating thread alone touches `entry_` between construction and destruction, and the two
+/// meet only under `mutex_` (the block queues, `finished_`, `stopping_`, `failure_`); `current_`
+/// and `taken_` are the reader's. libzip needs every use of one archive serialized, so while a
+/// prefetcher lives the reader must not use its archive (nor start a second prefetcher on it).
 class EntryPrefetcher : public ByteSource {
 public:
     EntryPrefetcher(const ZipArchive& archive, std::uint64_t index, std::size_t buffer_bytes = 1 << 20,

@@ -13,6 +13,10 @@ namespace loomtide {
 
 /// A ZIP archive opened read-only, closed on every path. Entry names are looked up with
 /// backslashes read as forward slashes. Opening failures throw ReadFailure.
+///
+/// Threads: libzip keeps one file position and state per archive, so every use of one archive
+/// and of its entry streams must be serialized; one thread at a time, handing over with a lock
+/// (as EntryPrefetcher does). `find` reads only the name table and may run on any thread.
 class ZipArchive {
 public:
     explicit ZipArchive(const std::filesystem::path& path);
