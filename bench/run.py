@@ -13,7 +13,11 @@ Cases live in bench/cases/*.py; each file defines CASES, a list of dicts:
              "code": "pd.read_csv('{data}/orders_1m.csv')"},      # a python3 process
             {"label": "unzip -p (floor)", "command": ["unzip", "-p", "{data}/x.xlsx"]},  # any program
         ],                                           # "once": True runs a slow reference one time only
-    }
+        "table": "CSV read alone (process)",         # optional: a row of the --peers table, whose columns
+                                                     # are loomtide and the references marked "peer": NAME
+        "whole_process": True,                       # the --peers table shows whole processes (else op)
+        "check": check,                              # optional: check(fill, python, scratch) -> (error, note),
+    }                                                # run before timing; an error skips the case
 
 "{data}" and "{bench}" in any string become the data and bench folders, "{cli}" the loomtide-cli
 binary, "{tmp}" a scratch folder for outputs (emptied at the end of the run). Every run is its own process with stdout sent to /dev/null.
@@ -58,6 +62,7 @@ sys.stderr.write("bench-op-seconds: %.6f %.6f\\n" % (time.perf_counter() - _t0, 
 
 
 def load_cases():
+    sys.path.insert(0, os.path.join(BENCH_DIR, "cases"))  # case files share helpers (peer_runs)
     cases = []
     for path in sorted(glob.glob(os.path.join(BENCH_DIR, "cases", "*.py"))):
         spec = importlib.util.spec_from_file_location("bench_case_" + os.path.basename(path)[:-3], path)
@@ -99,8 +104,9 @@ def measure(argv):
             "op_wall": float(op_wall) if op_wall else None, "op_cpu": float(op_cpu) if op_cpu else None}
 
 
-def runners(case, cli_commands):
-    """The runs of one case: (label, argv or None, why it cannot run)."""
+def runners(case, cli_commands, peers_only=False):
+    """The runs of one case: (label, argv or None, why it cannot run); with peers_only, loomtide and
+    the references marked as peers."""
     out = []
     args = fill(case.get("loomtide") or [])
     if not args:
@@ -112,6 +118,8 @@ def runners(case, cli_commands):
     else:
         out.append(("loomtide", [CLI] + args, None))
     for ref in case.get("references", []):
+        if peers_only and "peer" not in ref:
+            continue
         if "command" in ref:
             out.append((ref["label"], fill(ref["command"]), None))
         else:
@@ -128,13 +136,18 @@ def warm(inputs):
                 pass
 
 
-def run_case(case, repeat, cli_commands):
+def run_case(case, repeat, cli_commands, peers_only=False):
     missing = [n for n in case.get("inputs", []) if not os.path.exists(os.path.join(DATA_DIR, n))]
     if missing:
         return {"name": case["name"], "skipped": "missing " + ", ".join(missing) +
                 " (python3 bench/generate_orders.py make-all)"}
     warm(case.get("inputs", []))
-    plan = runners(case, cli_commands)
+    note = None
+    if "check" in case and cli_commands is not None:
+        error, note = case["check"](fill, REFERENCE_PYTHON, PLACES["{tmp}"])
+        if error:
+            return {"name": case["name"], "skipped": error}
+    plan = runners(case, cli_commands, peers_only)
     samples = {label: [] for label, _, _ in plan}
     errors = {label: why for label, _, why in plan if why}
     once = {ref["label"] for ref in case.get("references", []) if ref.get("once")}
@@ -147,17 +160,19 @@ def run_case(case, repeat, cli_commands):
                 errors[label] = got
             else:
                 samples[label].append(got)
+    peers = {ref["label"]: ref["peer"] for ref in case.get("references", []) if "peer" in ref}
     rows = []
     for label, _, _ in plan:
         got = samples[label]
-        row = {"label": label, "error": errors.get(label)}
+        row = {"label": label, "error": errors.get(label), "peer": "Loomtide" if label == "loomtide" else peers.get(label)}
         if got and not row["error"]:
             for key in ("wall", "cpu", "rss", "op_wall", "op_cpu"):
                 values = [s[key] for s in got if s[key] is not None]
                 row[key] = statistics.median(values) if values else None
             row["runs"] = len(got)
         rows.append(row)
-    return {"name": case["name"], "rows": rows}
+    return {"name": case["name"], "rows": rows, "note": note, "table": case.get("table"),
+            "whole_process": case.get("whole_process", False)}
 
 
 def timing(row, kind):
@@ -169,6 +184,8 @@ def print_result(result):
     if "skipped" in result:
         print(f"{result['name']:<16} skipped: {result['skipped']}")
         return
+    if result.get("note"):
+        print(f"{result['name']:<16} {result['note']}")
     base = result["rows"][0]
     for i, row in enumerate(result["rows"]):
         name = result["name"] if i == 0 else ""
@@ -182,6 +199,35 @@ def print_result(result):
                       f"{timing(row, 'cpu') / timing(base, 'cpu'):8.2f}x{row['rss'] / base['rss']:8.2f}x")
         print(f"{name:<16} {row['label']:<28} {row['wall']:7.2f} {op} {timing(row, 'cpu'):7.2f} "
               f"{row['rss']:8.0f} {row['runs']:4d} {ratios}")
+
+
+PEERS = ["Loomtide", "Polars", "DuckDB", "pandas"]
+TABLE_ROWS = ["read + run + write CSV", "CSV read alone (process)", "the run alone, after reading",
+              "workbook read (process)"]  # the order of the table's rows; others follow
+
+
+def print_peers_table(results):
+    """The table of the --peers run: one row per case marked "table", one column per peer, each cell
+    the median wall seconds (the operation alone, or the whole process where the case says so) and
+    the peak memory of the whole process."""
+    sizes = {}
+    for result in results:
+        if result.get("table") and "rows" in result:
+            sizes.setdefault(result["name"].rsplit("-", 1)[-1], []).append(result)
+    for size, found in sizes.items():
+        found.sort(key=lambda r: TABLE_ROWS.index(r["table"]) if r["table"] in TABLE_ROWS else len(TABLE_ROWS))
+        print(f"\n| {size} rows | " + " | ".join(PEERS) + " |")
+        print("|---|" + "---|" * len(PEERS))
+        for result in found:
+            cells = []
+            for peer in PEERS:
+                row = next((r for r in result["rows"] if r.get("peer") == peer and "wall" in r), None)
+                if row is None:
+                    cells.append("—")
+                    continue
+                seconds = row["wall"] if result["whole_process"] else timing(row, "wall")
+                cells.append(f"{seconds:.2f} s, {row['rss']:.0f} MiB")
+            print(f"| {result['table']} | " + " | ".join(cells) + " |")
 
 
 def cli_command_names(build):
@@ -202,7 +248,9 @@ def cli_command_names(build):
 def main(argv):
     parser = argparse.ArgumentParser(description="Times loomtide-cli against pandas/openpyxl.")
     parser.add_argument("--only", help="run the cases whose name contains this, or matches it as a glob")
-    parser.add_argument("--repeat", type=int, default=3, help="runs per runner; the median is shown")
+    parser.add_argument("--repeat", type=int, help="runs per runner; the median is shown (3, or 5 with --peers)")
+    parser.add_argument("--peers", action="store_true",
+                        help="the cases of the peers table (loomtide, Polars, DuckDB, pandas) and the table")
     parser.add_argument("--list", action="store_true", help="list the cases and stop")
     parser.add_argument("--no-build", action="store_true", help="use build/release as it is")
     parser.add_argument("--json", help="also write the results as JSON to this file")
@@ -210,6 +258,9 @@ def main(argv):
     sys.stdout.reconfigure(line_buffering=True)
 
     cases = load_cases()
+    if args.peers:
+        cases = [c for c in cases if c.get("table")]
+    repeat = args.repeat or (5 if args.peers else 3)
     if args.only:
         cases = [c for c in cases if args.only in c["name"] or fnmatch.fnmatch(c["name"], args.only)]
     if args.list:
@@ -220,7 +271,7 @@ def main(argv):
         print("no case matches", file=sys.stderr)
         return 2
     commands = cli_command_names(not args.no_build)
-    print(f"median of up to {args.repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"
+    print(f"median of up to {repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"
           "wall: whole process; op: the operation alone (python: without start and imports); cpu: user+system\n"
           "of the operation where known, else of the process; ratios: reference / loomtide (op where known)")
     print(f"{'case':<16} {'runner':<28} {'wall':>7} {'op':>7} {'cpu':>7} {'peak MiB':>8} {'runs':>4} "
@@ -229,9 +280,11 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="loomtide-bench-") as scratch:
         PLACES["{tmp}"] = scratch
         for case in cases:
-            result = run_case(case, max(1, args.repeat), commands)
+            result = run_case(case, max(1, repeat), commands, args.peers)
             print_result(result)
             results.append(result)
+    if args.peers:
+        print_peers_table(results)
     if args.json:
         os.makedirs(os.path.dirname(os.path.abspath(args.json)), exist_ok=True)
         with open(args.json, "w", encoding="utf-8") as f:

@@ -1,29 +1,14 @@
-"""Running the starter automation over the orders export: loomtide-cli run against pandas.
+"""The starter automation over the orders export: loomtide-cli against pandas, Polars and DuckDB.
 
-Both sides read the file first and time only the run: loomtide-cli reports the run on its own
-("run --time-run" prints "bench-op-seconds"), the pandas reference reads the CSV in its setup.
-The pandas pipeline does what the steps do: blank text becomes missing and rows with nothing left
-go, the first row of each OrderID stays, Country is compared trimmed and case-folded, Total is the
-numeric reading of Quantity times that of UnitPrice, and a stable sort by OrderDate puts missing
-dates last.
+starter-automation-*: the run alone after reading. loomtide-cli reports the run on its own
+("run --time-run" prints "bench-op-seconds"); the pandas reference reads the CSV in its setup, the
+Node peers read first and time the pipeline alone.
+job-csv-*: the whole weekly job as whole processes: read the CSV, run the automation, write the
+result as CSV. Before timing, the harness checks that every runner keeps the same rows after each
+row step.
 """
 
-AUTOMATION = "{bench}/cases/starter_automation.json"
-
-PANDAS_PIPELINE = """\
-for name in df.columns:
-    column = df[name]
-    if column.dtype == object:
-        blank = column.str.strip().eq('') & column.map(lambda v: isinstance(v, str))
-        if blank.any():
-            df[name] = column.mask(blank)
-df = df.dropna(how='all').reset_index(drop=True)
-df = df.drop_duplicates(subset=['OrderID']).reset_index(drop=True)
-country = df['Country'].map(lambda v: v.strip().casefold() if isinstance(v, str) else None)
-df = df[country.eq('france')].reset_index(drop=True)
-df['Total'] = pd.to_numeric(df['Quantity'], errors='coerce') * pd.to_numeric(df['UnitPrice'], errors='coerce')
-df = df.sort_values('OrderDate', kind='stable', na_position='last').reset_index(drop=True)
-"""
+from peer_runs import AUTOMATION, node_peer, pandas_job, pandas_run, same_rows_check
 
 
 def pipeline_case(size):
@@ -32,14 +17,29 @@ def pipeline_case(size):
         "name": f"starter-automation-{size}",
         "about": "the starter automation (remove empty rows, remove duplicates on OrderID, filter Country "
                  "equals France, Total = Quantity * UnitPrice, sort by OrderDate) after reading: "
-                 "loomtide run vs the same pipeline in pandas",
+                 "loomtide run vs the same pipeline in pandas, Polars and DuckDB",
         "inputs": [f"orders_{size}.csv"],
+        "table": "the run alone, after reading",
         "loomtide": ["run", AUTOMATION, path, "--time-run"],
-        "references": [
-            {"label": "pandas pipeline", "setup": f"import pandas as pd\ndf = pd.read_csv('{path}')",
-             "code": PANDAS_PIPELINE},
-        ],
+        "references": [pandas_run(path), node_peer("Polars", "run", path), node_peer("DuckDB", "run", path)],
     }
 
 
-CASES = [pipeline_case("100k"), pipeline_case("1m")]
+def job_case(size):
+    path = "{data}/orders_%s.csv" % size
+    return {
+        "name": f"job-csv-{size}",
+        "about": "read + starter automation + write CSV, whole processes: loomtide run --output vs pandas, "
+                 "Polars and DuckDB doing the same",
+        "inputs": [f"orders_{size}.csv"],
+        "table": "read + run + write CSV",
+        "whole_process": True,
+        "check": same_rows_check(path),
+        "loomtide": ["run", AUTOMATION, path, "--output", "{tmp}/loomtide.csv", "--overwrite"],
+        "references": [pandas_job(path, "{tmp}/pandas.csv"),
+                       node_peer("Polars", "job", path, "{tmp}/polars.csv"),
+                       node_peer("DuckDB", "job", path, "{tmp}/duckdb.csv")],
+    }
+
+
+CASES = [pipeline_case("100k"), pipeline_case("1m"), job_case("100k"), job_case("1m")]

@@ -1,4 +1,6 @@
-"""Reading: loomtide-cli inspect against pandas and openpyxl on the generated orders files."""
+"""Reading: loomtide-cli inspect against pandas, openpyxl, Polars and DuckDB on the generated orders files."""
+
+from peer_runs import node_peer
 
 SHEET_XML = "xl/worksheets/sheet1.xml"
 
@@ -17,12 +19,17 @@ def csv_case(size):
     path = "{data}/orders_%s.csv" % size
     return {
         "name": f"read-csv-{size}",
-        "about": "CSV into a typed table: loomtide inspect vs pandas.read_csv",
+        "about": "CSV into a typed table: loomtide inspect vs pandas.read_csv, Polars and DuckDB",
         "inputs": [f"orders_{size}.csv"],
+        "table": "CSV read alone (process)",
+        "whole_process": True,
         "loomtide": inspect(path),
         "references": [
             inspect_json(path),
-            {"label": "pandas.read_csv", "setup": "import pandas as pd", "code": f"pd.read_csv('{path}')"},
+            {"label": "pandas.read_csv", "peer": "pandas", "setup": "import pandas as pd",
+             "code": f"pd.read_csv('{path}')"},
+            node_peer("Polars", "read", path),
+            node_peer("DuckDB", "read", path),
         ],
     }
 
@@ -34,10 +41,12 @@ def xlsx_case(size):
         "about": "workbook into a typed table: loomtide inspect vs pandas.read_excel, openpyxl read-only, "
                  "and the floor: inflating the sheet XML alone",
         "inputs": [f"orders_{size}.xlsx"],
+        "table": "workbook read (process)",
+        "whole_process": True,
         "loomtide": inspect(path),
         "references": [
             inspect_json(path),
-            {"label": "pandas.read_excel", "setup": "import pandas as pd",
+            {"label": "pandas.read_excel", "peer": "pandas", "setup": "import pandas as pd",
              "code": f"pd.read_excel('{path}', engine='openpyxl')", "once": True},
             {"label": "openpyxl read-only rows", "setup": "import openpyxl",
              "code": f"wb = openpyxl.load_workbook('{path}', read_only=True)\n"
