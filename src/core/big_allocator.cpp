@@ -1,6 +1,9 @@
 #include "core/big_allocator.h"
 
 #include <cstdint>
+#include <iterator>
+#include <map>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -18,16 +21,18 @@ std::size_t round_up(std::size_t bytes, std::size_t unit) noexcept {
 
 #if defined(__linux__)
 
-void* allocate_big_bytes(std::size_t bytes) {
-    if (bytes < BIG_BLOCK_BYTES) {
-        return ::operator new(bytes);
-    }
-    if (bytes > static_cast<std::size_t>(-1) - 2 * BIG_BLOCK_BYTES) {
-        throw std::bad_alloc();
-    }
+namespace {
+
+void advise_huge_pages(void* block, std::size_t bytes) noexcept {
+    // Only whole huge pages that the block's owner asked for: a huge page half used at the end
+    // would hold up to 2 MiB of memory for nothing in every column of a wide table. Advice only:
+    // without huge pages the block works the same.
+    madvise(block, bytes / BIG_BLOCK_BYTES * BIG_BLOCK_BYTES, MADV_HUGEPAGE);
+}
+
+void* map_fresh(std::size_t size) {
     // Map one huge page more than needed and trim both ends, so the block starts on a 2 MiB
     // boundary and every one of its huge pages lies whole inside it.
-    const std::size_t size = round_up(bytes, BIG_BLOCK_BYTES);
     const std::size_t mapped = size + BIG_BLOCK_BYTES;
     void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED) {
@@ -43,11 +48,113 @@ void* allocate_big_bytes(std::size_t bytes) {
     if (end > tail) {
         munmap(reinterpret_cast<void*>(tail), end - tail);
     }
-    auto* block = reinterpret_cast<void*>(aligned);
-    // Only whole huge pages that the block's owner asked for: a huge page half used at the end
-    // would hold up to 2 MiB of memory for nothing in every column of a wide table. Advice only:
-    // without huge pages the block works the same.
-    madvise(block, bytes / BIG_BLOCK_BYTES * BIG_BLOCK_BYTES, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+// Freed big blocks, as stretches of 2 MiB-aligned memory by address; neighbours are joined, so
+// blocks freed side by side serve a bigger block later. Columns are built on two threads while
+// reading, hence the lock; big blocks are few, so it is never contended for long.
+class BlockCache {
+public:
+    // A kept stretch of at least `size` bytes (the smallest that fits), or nullptr.
+    void* take(std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        auto best = free_.end();
+        for (auto it = free_.begin(); it != free_.end(); ++it) {
+            if (it->second >= size && (best == free_.end() || it->second < best->second)) {
+                best = it;
+            }
+        }
+        if (best == free_.end()) {
+            return nullptr;
+        }
+        const std::uintptr_t start = best->first;
+        const std::size_t left = best->second - size;
+        free_.erase(best);
+        if (left > 0) {
+            free_.emplace(start + size, left);
+        }
+        kept_ -= size;
+        return reinterpret_cast<void*>(start);
+    }
+
+    // Keeps a freed stretch, or returns false when the cache is full.
+    bool keep(void* block, std::size_t size) {
+        const std::lock_guard lock(mutex_);
+        if (kept_ + size > BIG_BLOCK_CACHE_BYTES) {
+            return false;
+        }
+        auto start = reinterpret_cast<std::uintptr_t>(block);
+        auto next = free_.lower_bound(start);
+        if (next != free_.begin()) {
+            const auto before = std::prev(next);
+            if (before->first + before->second == start) {
+                start = before->first;
+                size += before->second;
+                kept_ -= before->second;
+                free_.erase(before);
+            }
+        }
+        if (next != free_.end() && start + size == next->first) {
+            size += next->second;
+            kept_ -= next->second;
+            free_.erase(next);
+        }
+        free_.emplace(start, size);
+        kept_ += size;
+        return true;
+    }
+
+    // Unmaps kept stretches, smallest first, until at least `bytes` are released or none is left.
+    void release(std::size_t bytes) noexcept {
+        const std::lock_guard lock(mutex_);
+        std::size_t released = 0;
+        while (released < bytes && !free_.empty()) {
+            auto smallest = free_.begin();
+            for (auto it = free_.begin(); it != free_.end(); ++it) {
+                if (it->second < smallest->second) {
+                    smallest = it;
+                }
+            }
+            munmap(reinterpret_cast<void*>(smallest->first), smallest->second);
+            released += smallest->second;
+            kept_ -= smallest->second;
+            free_.erase(smallest);
+        }
+    }
+
+    std::size_t kept() noexcept {
+        const std::lock_guard lock(mutex_);
+        return kept_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::uintptr_t, std::size_t> free_;
+    std::size_t kept_ = 0;
+};
+
+BlockCache& block_cache() {
+    static BlockCache* const cache = new BlockCache();  // never destroyed: blocks may be freed at exit
+    return *cache;
+}
+
+}  // namespace
+
+void* allocate_big_bytes(std::size_t bytes) {
+    if (bytes < BIG_BLOCK_BYTES) {
+        return ::operator new(bytes);
+    }
+    if (bytes > static_cast<std::size_t>(-1) - 2 * BIG_BLOCK_BYTES) {
+        throw std::bad_alloc();
+    }
+    const std::size_t size = round_up(bytes, BIG_BLOCK_BYTES);
+    void* block = block_cache().take(size);
+    if (block == nullptr) {
+        block_cache().release(size);
+        block = map_fresh(size);
+    }
+    advise_huge_pages(block, bytes);
     return block;
 }
 
@@ -59,7 +166,24 @@ void deallocate_big_bytes(void* block, std::size_t bytes) noexcept {
         ::operator delete(block);
         return;
     }
-    munmap(block, round_up(bytes, BIG_BLOCK_BYTES));
+    const std::size_t size = round_up(bytes, BIG_BLOCK_BYTES);
+    bool kept = false;
+    try {
+        kept = block_cache().keep(block, size);
+    } catch (...) {
+        // No room to note the block down: it goes back to the system.
+    }
+    if (!kept) {
+        munmap(block, size);
+    }
+}
+
+std::size_t cached_big_bytes() noexcept {
+    return block_cache().kept();
+}
+
+void release_cached_big_blocks() noexcept {
+    block_cache().release(static_cast<std::size_t>(-1));
 }
 
 #else
@@ -71,6 +195,12 @@ void* allocate_big_bytes(std::size_t bytes) {
 void deallocate_big_bytes(void* block, std::size_t) noexcept {
     ::operator delete(block);
 }
+
+std::size_t cached_big_bytes() noexcept {
+    return 0;
+}
+
+void release_cached_big_blocks() noexcept {}
 
 #endif
 

@@ -85,5 +85,42 @@ TEST(BigAllocator, HandsOutBlocksThatHoldTheirContentAcrossGrowth) {
     EXPECT_EQ(small[99], 'x');
 }
 
+#if defined(__linux__)  // where big blocks are mapped apart and kept for reuse
+TEST(BigAllocator, FreedBlocksAreHandedOutAgainWholeOrInPartAndReleasedOnRequest) {
+    release_cached_big_blocks();
+    ASSERT_EQ(cached_big_bytes(), 0u);
+    auto* first = static_cast<char*>(allocate_big_bytes(3 * BIG_BLOCK_BYTES));
+    first[3 * BIG_BLOCK_BYTES - 1] = 'x';
+    deallocate_big_bytes(first, 3 * BIG_BLOCK_BYTES);
+    EXPECT_EQ(cached_big_bytes(), 3 * BIG_BLOCK_BYTES);
+
+    // A smaller block takes the front of the kept one; the rest stays kept.
+    auto* part = static_cast<char*>(allocate_big_bytes(BIG_BLOCK_BYTES + 1));
+    EXPECT_EQ(part, first);
+    EXPECT_EQ(cached_big_bytes(), BIG_BLOCK_BYTES);
+    part[BIG_BLOCK_BYTES] = 'y';
+    deallocate_big_bytes(part, BIG_BLOCK_BYTES + 1);
+
+    // Given back side by side, the two parts serve the whole size again.
+    auto* whole = static_cast<char*>(allocate_big_bytes(3 * BIG_BLOCK_BYTES));
+    EXPECT_EQ(whole, first);
+    EXPECT_EQ(cached_big_bytes(), 0u);
+    deallocate_big_bytes(whole, 3 * BIG_BLOCK_BYTES);
+
+    // Never more than the cache's bound is kept.
+    const std::size_t beyond = BIG_BLOCK_CACHE_BYTES + BIG_BLOCK_BYTES;
+    void* huge = allocate_big_bytes(beyond);
+    EXPECT_EQ(cached_big_bytes(), 0u);  // mapping anew released what was kept
+    deallocate_big_bytes(huge, beyond);
+    EXPECT_EQ(cached_big_bytes(), 0u);
+
+    void* again = allocate_big_bytes(BIG_BLOCK_BYTES);
+    deallocate_big_bytes(again, BIG_BLOCK_BYTES);
+    EXPECT_EQ(cached_big_bytes(), BIG_BLOCK_BYTES);
+    release_cached_big_blocks();
+    EXPECT_EQ(cached_big_bytes(), 0u);
+}
+#endif
+
 }  // namespace
 }  // namespace loomtide
