@@ -105,44 +105,6 @@ CivilDateTime to_civil(DateTime value) noexcept {
     return c;
 }
 
-CellRef CellRef::integer(std::int64_t value) noexcept {
-    CellRef c;
-    c.kind_ = CellKind::integer;
-    c.integer_ = value;
-    return c;
-}
-
-CellRef CellRef::real(double value) noexcept {
-    CellRef c;
-    if (std::isnan(value)) {
-        return c;
-    }
-    c.kind_ = CellKind::real;
-    c.real_ = value;
-    return c;
-}
-
-CellRef CellRef::boolean(bool value) noexcept {
-    CellRef c;
-    c.kind_ = CellKind::boolean;
-    c.integer_ = value ? 1 : 0;
-    return c;
-}
-
-CellRef CellRef::text(std::string_view value) noexcept {
-    CellRef c;
-    c.kind_ = CellKind::text;
-    c.text_ = value;
-    return c;
-}
-
-CellRef CellRef::datetime(DateTime value) noexcept {
-    CellRef c;
-    c.kind_ = CellKind::datetime;
-    c.integer_ = value.micros;
-    return c;
-}
-
 Cell::Cell(const CellRef& ref) : ref_(ref) {
     if (ref.kind() == CellKind::text) {
         storage_.assign(ref.as_text());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,12 +45,41 @@ CivilDateTime to_civil(DateTime value) noexcept;
 class CellRef {
 public:
     CellRef() = default;
-    static CellRef integer(std::int64_t value) noexcept;
+    // Defined here: columns make one of these per cell in every loop over cells.
+    static CellRef integer(std::int64_t value) noexcept {
+        CellRef c;
+        c.kind_ = CellKind::integer;
+        c.integer_ = value;
+        return c;
+    }
     /// Not-a-number is never stored as a real: it gives a missing cell.
-    static CellRef real(double value) noexcept;
-    static CellRef boolean(bool value) noexcept;
-    static CellRef text(std::string_view value) noexcept;
-    static CellRef datetime(DateTime value) noexcept;
+    static CellRef real(double value) noexcept {
+        CellRef c;
+        if (std::isnan(value)) {
+            return c;
+        }
+        c.kind_ = CellKind::real;
+        c.real_ = value;
+        return c;
+    }
+    static CellRef boolean(bool value) noexcept {
+        CellRef c;
+        c.kind_ = CellKind::boolean;
+        c.integer_ = value ? 1 : 0;
+        return c;
+    }
+    static CellRef text(std::string_view value) noexcept {
+        CellRef c;
+        c.kind_ = CellKind::text;
+        c.text_ = value;
+        return c;
+    }
+    static CellRef datetime(DateTime value) noexcept {
+        CellRef c;
+        c.kind_ = CellKind::datetime;
+        c.integer_ = value.micros;
+        return c;
+    }
 
     CellKind kind() const noexcept { return kind_; }
     bool is_missing() const noexcept { return kind_ == CellKind::missing; }

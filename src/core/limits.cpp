@@ -11,11 +11,15 @@ namespace {
 
 // The longest text form of a text column, in code points, stopping early once over the limit.
 bool has_overlong_text(const Column& column) {
+    // A text of at most MAX_CELL_TEXT bytes cannot hold more code points than that, so a pool
+    // without a longer text clears the column at once, however many rows share it.
+    if (!column.pool() || column.pool()->longest() <= MAX_CELL_TEXT) {
+        return false;
+    }
     const auto kinds = column.kinds();
     for (std::size_t row = 0; row < kinds.size(); ++row) {
         if (kinds[row] == CellKind::text) {
             const std::string_view text = column.text_at(row);
-            // A text of at most MAX_CELL_TEXT bytes cannot hold more code points than that.
             if (text.size() > MAX_CELL_TEXT && codepoint_count(text) > MAX_CELL_TEXT) {
                 return true;
             }

@@ -1,5 +1,6 @@
 #include "core/table.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -8,6 +9,7 @@
 namespace loomtide {
 
 std::uint32_t StringPool::add(std::string_view text) {
+    longest_ = std::max(longest_, text.size());
     bytes_.insert(bytes_.end(), text.begin(), text.end());
     offsets_.push_back(bytes_.size());
     return static_cast<std::uint32_t>(offsets_.size() - 2);
@@ -16,25 +18,6 @@ std::uint32_t StringPool::add(std::string_view text) {
 void StringPool::reserve(std::size_t texts, std::size_t bytes) {
     offsets_.reserve(texts + 1);
     bytes_.reserve(bytes);
-}
-
-CellRef Column::cell(std::size_t row) const noexcept {
-    const std::uint64_t bits = payload_[row];
-    switch (kinds_[row]) {
-        case CellKind::missing:
-            return {};
-        case CellKind::integer:
-            return CellRef::integer(static_cast<std::int64_t>(bits));
-        case CellKind::real:
-            return CellRef::real(std::bit_cast<double>(bits));
-        case CellKind::boolean:
-            return CellRef::boolean(bits != 0);
-        case CellKind::text:
-            return CellRef::text(pool_->get(static_cast<std::uint32_t>(bits)));
-        case CellKind::datetime:
-            return CellRef::datetime(DateTime{static_cast<std::int64_t>(bits)});
-    }
-    return {};
 }
 
 double Column::real_at(std::size_t row) const noexcept {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +15,7 @@
 namespace loomtide {
 
 /// Row positions of a table, for gathering rows in a chosen order.
-using RowIndices = std::vector<std::uint32_t>;
+using RowIndices = BigVector<std::uint32_t>;
 
 /// Append-only store of the texts of one or more columns. Columns share a pool, so gathering
 /// rows or copying a column never copies a text. Texts are UTF-8. Aligned to a cache line, as
@@ -28,11 +29,15 @@ public:
     std::size_t size() const noexcept { return offsets_.size() - 1; }
     /// Bytes of all texts held.
     std::size_t bytes() const noexcept { return bytes_.size(); }
+    /// Bytes of the longest text held: measured as texts arrive, so that a limit on text length
+    /// is settled for every column using this pool without visiting its cells again.
+    std::size_t longest() const noexcept { return longest_; }
     void reserve(std::size_t texts, std::size_t bytes);
 
 private:
     std::vector<char, BigAllocator<char>> bytes_;
     std::vector<std::uint64_t, BigAllocator<std::uint64_t>> offsets_{0};
+    std::size_t longest_ = 0;
 };
 
 /// One column's cells: a kind per cell and an eight-byte payload (integer, real bits, boolean,
@@ -44,7 +49,24 @@ public:
     std::size_t size() const noexcept { return kinds_.size(); }
     CellKind cell_kind(std::size_t row) const noexcept { return kinds_[row]; }
     bool is_missing(std::size_t row) const noexcept { return kinds_[row] == CellKind::missing; }
-    CellRef cell(std::size_t row) const noexcept;
+    CellRef cell(std::size_t row) const noexcept {
+        const std::uint64_t bits = payload_[row];
+        switch (kinds_[row]) {
+            case CellKind::missing:
+                return {};
+            case CellKind::integer:
+                return CellRef::integer(static_cast<std::int64_t>(bits));
+            case CellKind::real:
+                return CellRef::real(std::bit_cast<double>(bits));
+            case CellKind::boolean:
+                return CellRef::boolean(bits != 0);
+            case CellKind::text:
+                return CellRef::text(pool_->get(static_cast<std::uint32_t>(bits)));
+            case CellKind::datetime:
+                return CellRef::datetime(DateTime{static_cast<std::int64_t>(bits)});
+        }
+        return {};
+    }
 
     /// Raw storage for fast loops: kinds, payloads and the text pool.
     std::span<const CellKind> kinds() const noexcept { return kinds_; }

@@ -76,6 +76,14 @@ TEST(Limits, CellTextCountsCodePoints) {
     }
 }
 
+TEST(Limits, OnlyTheColumnsOwnCellsAreMeasuredNotItsSharedTexts) {
+    // Rows kept from a column share its stored texts, the overlong one that was dropped too.
+    Table table = make_table({{"Notes", {T(std::string(32768, 'x')), T("short")}}});
+    const Table kept = table.gather_rows(RowIndices{1});
+    EXPECT_EQ(message_of<FileReadError>(kept), "");
+    EXPECT_EQ(message_of<FileReadError>(table), "This file contains text longer than 32,767 characters in one cell.");
+}
+
 TEST(Limits, OnlyTextColumnsAreMeasured) {
     // A real column is never measured, whatever its values.
     Table reals = make_table({{"A", {R(1.2345678901234567e-300), M()}}});
