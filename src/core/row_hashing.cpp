@@ -9,7 +9,9 @@ namespace loomtide {
 
 namespace {
 
-// Open addressing over row hashes; a slot holds a group number plus one (0 means empty).
+// Open addressing over row hashes. A slot holds the upper half of the hash and the group number
+// plus one (0 means empty), so a probe reads one eight-byte slot and most mismatches are settled
+// without looking at the rows.
 class GroupTable {
 public:
     explicit GroupTable(std::size_t expected) {
@@ -18,7 +20,6 @@ public:
             capacity <<= 1;
         }
         slots_.assign(capacity, 0);
-        hashes_.assign(capacity, 0);
         mask_ = capacity - 1;
     }
 
@@ -28,11 +29,14 @@ public:
     // `free_slot` receives the slot where a new group would go.
     template <typename Same>
     std::uint32_t find(std::uint64_t hash, Same&& same, std::size_t& free_slot) const {
+        const std::uint64_t tag = hash & TAG_BITS;
         std::size_t slot = hash & mask_;
-        while (slots_[slot] != 0) {
-            const std::uint32_t group = slots_[slot] - 1;
-            if (hashes_[slot] == hash && same(group)) {
-                return group;
+        while (const std::uint64_t held = slots_[slot]) {
+            if ((held & TAG_BITS) == tag) {
+                const auto group = static_cast<std::uint32_t>((held & ~TAG_BITS) - 1);
+                if (same(group)) {
+                    return group;
+                }
             }
             slot = (slot + 1) & mask_;
         }
@@ -47,16 +51,46 @@ public:
         if (found != none) {
             return found;
         }
-        slots_[slot] = next + 1;
-        hashes_[slot] = hash;
+        slots_[slot] = (hash & TAG_BITS) | (static_cast<std::uint64_t>(next) + 1);
         return next;
     }
 
 private:
-    std::vector<std::uint32_t> slots_;
-    std::vector<std::uint64_t> hashes_;
+    static constexpr std::uint64_t TAG_BITS = 0xFFFFFFFF00000000ULL;
+    BigVector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
 };
+
+// Mixes one column's cell hashes into the row hashes. A text column whose pool holds far fewer
+// texts than the column has rows (repeated values stored once while reading) hashes each pooled
+// text once instead of once per row.
+void mix_column_hashes(const Column& column, std::span<std::uint64_t> hashes) {
+    const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    const StringPool* pool = column.pool().get();
+    BigVector<std::uint64_t> pooled;
+    if (column.kind() == ColumnKind::text && pool != nullptr && pool->size() * 2 <= kinds.size()) {
+        pooled.resize(pool->size());
+        for (std::size_t i = 0; i < pooled.size(); ++i) {
+            pooled[i] = hash_bytes(pool->get(static_cast<std::uint32_t>(i)));
+        }
+    }
+    for (std::size_t row = 0; row < kinds.size(); ++row) {
+        const std::uint64_t cell = kinds[row] == CellKind::text && !pooled.empty()
+                                       ? pooled[static_cast<std::uint32_t>(payload[row])]
+                                       : cell_hash(column.cell(row));
+        hashes[row] = (std::rotl(hashes[row], 5) ^ cell) * 0x9e3779b97f4a7c15ULL;
+    }
+}
+
+// Cell equality of two rows of one column; the same kind and payload (one pooled text, one
+// number) settle it without reading the cells.
+bool same_cells(const Column& column, std::size_t a, std::size_t b) noexcept {
+    if (column.cell_kind(a) == column.cell_kind(b) && column.payload()[a] == column.payload()[b]) {
+        return true;
+    }
+    return cells_equal(column.cell(a), column.cell(b));
+}
 
 }  // namespace
 
@@ -69,13 +103,9 @@ RowGroups group_rows(const Table& table, std::span<const std::size_t> columns) {
     }
     const std::size_t rows = table.row_count();
     // Hash column by column, so each column's storage is walked once in order.
-    std::vector<std::uint64_t> hashes(rows, 0x243f6a8885a308d3ULL);
+    BigVector<std::uint64_t> hashes(rows, 0x243f6a8885a308d3ULL);
     for (std::size_t c : chosen) {
-        const Column& column = *table.column(c);
-        for (std::size_t row = 0; row < rows; ++row) {
-            hashes[row] = std::rotl(hashes[row], 5) ^ cell_hash(column.cell(row));
-            hashes[row] *= 0x9e3779b97f4a7c15ULL;
-        }
+        mix_column_hashes(*table.column(c), hashes);
     }
     RowGroups groups;
     groups.group_of_row.resize(rows);
@@ -85,8 +115,7 @@ RowGroups group_rows(const Table& table, std::span<const std::size_t> columns) {
         const std::uint32_t group = index.find_or_add(hashes[row], next, [&](std::uint32_t candidate) {
             const std::size_t other = groups.first_row_of_group[candidate];
             for (std::size_t c : chosen) {
-                const Column& column = *table.column(c);
-                if (!cells_equal(column.cell(row), column.cell(other))) {
+                if (!same_cells(*table.column(c), row, other)) {
                     return false;
                 }
             }

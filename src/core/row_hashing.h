@@ -12,8 +12,8 @@ namespace loomtide {
 
 /// Groups numbered in order of first occurrence.
 struct RowGroups {
-    std::vector<std::uint32_t> group_of_row;        // one entry per row
-    std::vector<std::uint32_t> first_row_of_group;  // one entry per group, ascending
+    BigVector<std::uint32_t> group_of_row;        // one entry per row
+    BigVector<std::uint32_t> first_row_of_group;  // one entry per group, ascending
 
     std::size_t group_count() const noexcept { return first_row_of_group.size(); }
     /// Whether a row repeats an earlier row (it is not the first of its group).
