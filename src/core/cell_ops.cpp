@@ -120,42 +120,47 @@ bool is_blank(const CellRef& cell) noexcept {
     return cell.kind() == CellKind::text && is_blank_text(cell.as_text());
 }
 
-std::string format_real(double value) {
+void append_real_text_form(std::string& out, double value) {
     if (std::isinf(value)) {
-        return value > 0 ? "inf" : "-inf";
+        out += value > 0 ? "inf" : "-inf";
+        return;
     }
     if (std::isnan(value)) {
-        return "nan";
+        out += "nan";
+        return;
     }
-    // Shortest round-trip digits, then laid out the way the text form wants them.
+    // Shortest round-trip digits, then laid out the way the text form wants them; everything on
+    // the stack, as a CSV export writes a million of these.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    std::string out;
     if (sci.front() == '-') {
         out += '-';
         sci.remove_prefix(1);
     }
     const auto e = sci.find('e');
-    std::string digits;
+    char digit_buffer[32];
+    std::size_t count = 0;
     for (char c : sci.substr(0, e)) {
         if (c != '.') {
-            digits += c;
+            digit_buffer[count++] = c;
         }
     }
     int exponent = 0;
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
+    while (count > 1 && digit_buffer[count - 1] == '0') {
+        --count;
     }
+    const std::string_view digits(digit_buffer, count);
     if (digits == "0") {
-        return out + "0.0";
+        out += "0.0";
+        return;
     }
     if (exponent < -4 || exponent >= 16) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
-            out.append(digits, 1);
+            out += digits.substr(1);
         }
         out += 'e';
         out += exponent < 0 ? '-' : '+';
@@ -163,14 +168,16 @@ std::string format_real(double value) {
         if (magnitude < 10) {
             out += '0';
         }
-        out += std::to_string(magnitude);
-        return out;
+        char magnitude_text[8];
+        const auto written = std::to_chars(magnitude_text, magnitude_text + sizeof magnitude_text, magnitude);
+        out.append(magnitude_text, written.ptr);
+        return;
     }
     if (exponent < 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out += digits;
-        return out;
+        return;
     }
     const auto whole_digits = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole_digits) {
@@ -178,10 +185,15 @@ std::string format_real(double value) {
         out.append(whole_digits - digits.size(), '0');
         out += ".0";
     } else {
-        out.append(digits, 0, whole_digits);
+        out += digits.substr(0, whole_digits);
         out += '.';
-        out.append(digits, whole_digits);
+        out += digits.substr(whole_digits);
     }
+}
+
+std::string format_real(double value) {
+    std::string out;
+    append_real_text_form(out, value);
     return out;
 }
 
@@ -222,7 +234,7 @@ void append_text_form(std::string& out, const CellRef& cell) {
             return;
         }
         case CellKind::real:
-            out += format_real(cell.as_real());
+            append_real_text_form(out, cell.as_real());
             return;
         case CellKind::boolean:
             out += cell.as_boolean() ? "True" : "False";

@@ -35,6 +35,8 @@ inline std::string preview_text(const CellRef& cell) {
 /// The shortest decimal that reads back as the same double, whole values with ".0",
 /// exponents of at least two digits outside [1e-4, 1e16), inf and -inf.
 std::string format_real(double value);
+/// The same, appended to `out`.
+void append_real_text_form(std::string& out, double value);
 
 /// Year-month-day hours:minutes:seconds, with six digits of microseconds only when present.
 std::string format_datetime(DateTime value);
