@@ -72,13 +72,14 @@ int run_automation(const std::vector<std::string>& words) {
     const std::filesystem::path input = line.positional[1];
 
     const Stopwatch reading;
-    const Table table = read_table(input, line.option("--sheet"));
+    Table table = read_table(input, line.option("--sheet"));
     const double read_wall = reading.wall();
     const double read_cpu = reading.cpu();
 
     const Stopwatch running;
     validate_workflow(table, workflow);
-    RunResult result = run(table, workflow);
+    // Handed over: columns a step replaces are let go during the run instead of after it.
+    RunResult result = run(std::move(table), workflow);
     const double run_wall = running.wall();
     const double run_cpu = running.cpu();
 

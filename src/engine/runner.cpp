@@ -42,7 +42,7 @@ StepHandler find_handler(std::string_view type) noexcept {
     return nullptr;
 }
 
-RunResult run(const std::optional<Table>& table, const Workflow& workflow) {
+RunResult run(std::optional<Table> table, const Workflow& workflow) {
     if (!table) {
         throw WorkflowError("No valid spreadsheet data was provided.");
     }
@@ -56,11 +56,12 @@ RunResult run(const std::optional<Table>& table, const Workflow& workflow) {
     }
     validate_workflow_definition(workflow);
 
-    // Copying a table shares its columns; every step returns a new table and the given one
-    // stays as it was.
-    Table current = *table;
+    // The table is this run's own (copying a table shares its columns); every step returns a new
+    // table, and the caller's stays as it was.
     RunResult result;
     result.before_rows = table->row_count();
+    Table current = std::move(*table);
+    table.reset();
     result.statistics.reserve(workflow.actions.size());
     for (const Action& action : workflow.actions) {
         const StepHandler handler = find_handler(action.type);

@@ -30,10 +30,12 @@ struct RunResult {
     std::vector<std::string> statistics;
 };
 
-/// Runs every step of `workflow` over a copy of `table`; the given table is never changed.
+/// Runs every step of `workflow` over its own copy of `table`; a table the caller keeps is never
+/// changed (copies share columns). A caller that hands its table over (std::move) lets columns
+/// that a step replaces go as soon as the step is done, so a long run holds less memory.
 /// WorkflowError (or MissingColumnError) at the first failure: no table, no steps, an input
 /// beyond the limits ("file"), an invalid definition, a step without handler, a step's own
 /// failure, or a step result beyond the limits ("result").
-RunResult run(const std::optional<Table>& table, const Workflow& workflow);
+RunResult run(std::optional<Table> table, const Workflow& workflow);
 
 }  // namespace loomtide
