@@ -10,11 +10,20 @@ bool is_missing_marker(std::string_view text) noexcept {
     if (!text.empty()) {
         switch (text.front()) {
             case '#':
-            case '-':
-            case '1':
             case '<':
             case 'N':
             case 'n':
+                break;
+            // Numbers start like this too: only 1.# and -1.#, -N and -n can begin a marker.
+            case '1':
+                if (text.size() < 3 || text[1] != '.' || text[2] != '#') {
+                    return false;
+                }
+                break;
+            case '-':
+                if (text.size() < 2 || (text[1] != '1' && text[1] != 'N' && text[1] != 'n')) {
+                    return false;
+                }
                 break;
             default:
                 return false;

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/logging_setup.h"
 #include "file_io/csv_typing.h"
+#include "file_io/missing_markers.h"
 #include "file_io/reading.h"
 #include "support/failure.h"
 #include "support/table_builder.h"
@@ -285,6 +286,17 @@ TEST_F(CsvReading, LogsTheOpenedFileWithoutNames) {
     EXPECT_NE(log.find("INFO Opened file_type=.csv rows=2 columns=2\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos);
     EXPECT_EQ(log.find("Private"), std::string::npos);
+}
+
+TEST(MissingMarkers, EveryMarkerAndNothingThatOnlyStartsLikeOne) {
+    for (const std::string_view marker : MISSING_MARKERS) {
+        EXPECT_TRUE(is_missing_marker(marker)) << marker;
+    }
+    // Numbers and words that share a marker's first characters.
+    for (const std::string_view field : {"1", "1000001", "1.5", "1.#", "1.#INDX", "-1", "-5", "-1.5", "-1.#IN", "-Na",
+                                         "-nan ", "NAN", "N/a", "nil", "#N/", "<NA", "None.", " NA"}) {
+        EXPECT_FALSE(is_missing_marker(field)) << field;
+    }
 }
 
 }  // namespace
