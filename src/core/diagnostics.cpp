@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 
+#include "core/pooled_texts.h"
 #include "core/row_hashing.h"
 #include "core/text.h"
 
@@ -12,13 +13,19 @@ std::int64_t count_empty_rows(const Table& table) {
     std::vector<std::uint8_t> empty(rows, 1);
     for (const auto& column : table.columns()) {
         const auto kinds = column->kinds();
+        const auto payload = column->payload();
+        // Each pooled text is tested once when the column's texts repeat.
+        const BigVector<std::uint8_t> pooled = per_pooled_text<std::uint8_t>(*column, is_blank_text);
         for (std::size_t row = 0; row < rows; ++row) {
             if (empty[row] == 0) {
                 continue;
             }
             const CellKind kind = kinds[row];
-            const bool blank =
-                kind == CellKind::missing || (kind == CellKind::text && is_blank_text(column->text_at(row)));
+            bool blank = kind == CellKind::missing;
+            if (kind == CellKind::text) {
+                blank = pooled.empty() ? is_blank_text(column->text_at(row))
+                                       : pooled[static_cast<std::uint32_t>(payload[row])] != 0;
+            }
             empty[row] = blank ? 1 : 0;
         }
     }

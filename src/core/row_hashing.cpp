@@ -2,8 +2,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "core/cell_ops.h"
+#include "core/pooled_texts.h"
 
 namespace loomtide {
 
@@ -44,22 +46,53 @@ public:
         return none;
     }
 
+    // Groups are numbered 0, 1, 2... in the order they are added.
     template <typename Same>
-    std::uint32_t find_or_add(std::uint64_t hash, std::uint32_t next, Same&& same) {
+    std::uint32_t find_or_add(std::uint64_t hash, Same&& same) {
         std::size_t slot = 0;
         const std::uint32_t found = find(hash, same, slot);
         if (found != none) {
             return found;
         }
+        const auto next = static_cast<std::uint32_t>(group_hashes_.size());
         slots_[slot] = (hash & TAG_BITS) | (static_cast<std::uint64_t>(next) + 1);
+        group_hashes_.push_back(hash);
+        if (group_hashes_.size() * 2 > slots_.size()) {
+            grow();
+        }
         return next;
     }
 
 private:
+    // Twice the slots, every group placed again from its hash; only when the table was sized
+    // for fewer groups than the rows turned out to hold.
+    void grow() {
+        slots_.assign(slots_.size() * 2, 0);
+        mask_ = slots_.size() - 1;
+        for (std::size_t group = 0; group < group_hashes_.size(); ++group) {
+            const std::uint64_t hash = group_hashes_[group];
+            std::size_t slot = hash & mask_;
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & mask_;
+            }
+            slots_[slot] = (hash & TAG_BITS) | (static_cast<std::uint64_t>(group) + 1);
+        }
+    }
+
     static constexpr std::uint64_t TAG_BITS = 0xFFFFFFFF00000000ULL;
     BigVector<std::uint64_t> slots_;
+    BigVector<std::uint64_t> group_hashes_;
     std::size_t mask_ = 0;
 };
+
+// How many groups the rows may form, to size the table: a single column of pooled texts has
+// about as many as its pool has texts (the table grows if other cells add more).
+std::size_t expected_groups(const Table& table, std::span<const std::size_t> columns) {
+    if (columns.size() == 1 && has_compact_pool(*table.column(columns[0]))) {
+        return table.column(columns[0])->pool()->size() + 16;
+    }
+    return table.row_count();
+}
 
 // Mixes one column's cell hashes into the row hashes. A text column whose pool holds far fewer
 // texts than the column has rows (repeated values stored once while reading) hashes each pooled
@@ -67,14 +100,7 @@ private:
 void mix_column_hashes(const Column& column, std::span<std::uint64_t> hashes) {
     const auto kinds = column.kinds();
     const auto payload = column.payload();
-    const StringPool* pool = column.pool().get();
-    BigVector<std::uint64_t> pooled;
-    if (column.kind() == ColumnKind::text && pool != nullptr && pool->size() * 2 <= kinds.size()) {
-        pooled.resize(pool->size());
-        for (std::size_t i = 0; i < pooled.size(); ++i) {
-            pooled[i] = hash_bytes(pool->get(static_cast<std::uint32_t>(i)));
-        }
-    }
+    const BigVector<std::uint64_t> pooled = per_pooled_text<std::uint64_t>(column, hash_bytes);
     for (std::size_t row = 0; row < kinds.size(); ++row) {
         const std::uint64_t cell = kinds[row] == CellKind::text && !pooled.empty()
                                        ? pooled[static_cast<std::uint32_t>(payload[row])]
@@ -109,10 +135,10 @@ RowGroups group_rows(const Table& table, std::span<const std::size_t> columns) {
     }
     RowGroups groups;
     groups.group_of_row.resize(rows);
-    GroupTable index(rows);
+    GroupTable index(expected_groups(table, chosen));
     for (std::size_t row = 0; row < rows; ++row) {
         const auto next = static_cast<std::uint32_t>(groups.first_row_of_group.size());
-        const std::uint32_t group = index.find_or_add(hashes[row], next, [&](std::uint32_t candidate) {
+        const std::uint32_t group = index.find_or_add(hashes[row], [&](std::uint32_t candidate) {
             const std::size_t other = groups.first_row_of_group[candidate];
             for (std::size_t c : chosen) {
                 if (!same_cells(*table.column(c), row, other)) {
@@ -141,7 +167,7 @@ std::vector<std::int64_t> match_rows(const Column& build, const Column& probe) {
     for (std::size_t row = 0; row < build.size(); ++row) {
         const CellRef cell = build.cell(row);
         const auto next = static_cast<std::uint32_t>(first_rows.size());
-        const std::uint32_t group = index.find_or_add(cell_hash(cell), next, [&](std::uint32_t candidate) {
+        const std::uint32_t group = index.find_or_add(cell_hash(cell), [&](std::uint32_t candidate) {
             return cells_equal(cell, build.cell(first_rows[candidate]));
         });
         if (group == next) {

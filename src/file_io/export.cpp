@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/limits.h"
 #include "core/logging_setup.h"
+#include "core/pooled_texts.h"
 #include "core/text.h"
 #include "file_io/atomic_write.h"
 #include "file_io/csv_writer.h"
@@ -87,9 +88,17 @@ std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table) {
             continue;
         }
         const auto kinds = column.kinds();
+        const auto payload = column.payload();
+        // Each pooled text is tested once when the column's texts repeat.
+        const BigVector<std::uint8_t> pooled = per_pooled_text<std::uint8_t>(column, looks_like_formula);
+        const auto formula_like = [&](std::size_t row) {
+            return kinds[row] == CellKind::text &&
+                   (pooled.empty() ? looks_like_formula(column.text_at(row))
+                                   : pooled[static_cast<std::uint32_t>(payload[row])] != 0);
+        };
         std::size_t first = kinds.size();
         for (std::size_t row = 0; row < kinds.size(); ++row) {
-            if (kinds[row] == CellKind::text && looks_like_formula(column.text_at(row))) {
+            if (formula_like(row)) {
                 first = row;
                 break;
             }
@@ -100,7 +109,7 @@ std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table) {
         ColumnBuilder builder(kinds.size());
         std::string protected_text;
         for (std::size_t row = 0; row < kinds.size(); ++row) {
-            if (row >= first && kinds[row] == CellKind::text && looks_like_formula(column.text_at(row))) {
+            if (row >= first && formula_like(row)) {
                 protected_text.assign(1, '\'');
                 protected_text += column.text_at(row);
                 builder.append_text(protected_text);

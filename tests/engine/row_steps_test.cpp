@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/pooled_texts.h"
+#include "engine/actions/filter_rows.h"
 #include "engine/actions/keep_latest.h"
 #include "engine/actions/remove_duplicates.h"
 #include "engine/actions/remove_empty_rows.h"
@@ -21,6 +26,72 @@ using Texts = std::vector<std::string>;
 
 // The message of the WorkflowError that a body raises, or "(no error)".
 constexpr auto failure_of = &loomtide::testing::failure_message<WorkflowError>;
+
+// Every cell of every column, for comparing two tables.
+std::vector<Texts> all_cells(const Table& table) {
+    std::vector<Texts> cells;
+    for (std::size_t c = 0; c < table.column_count(); ++c) {
+        cells.push_back(kinded_cells(table, c));
+    }
+    return cells;
+}
+
+TEST(RowSteps, GiveTheSameResultWhetherTextsAreStoredOnceOrPerRow) {
+    // Repeated texts (blank ones, case and blank variants, quotes and commas) beside a number and
+    // missing cells; the second column tells the rows apart.
+    const std::vector<Cell> values = {T("France"), T(" france "), T("FRANCE"), T("Spain"), T("   "), M(),
+                                      T(""),       T("b,\"c\""),  T("Straße"), I(7),       T("Aa"),  T("aA")};
+    std::vector<Cell> words;
+    std::vector<Cell> ids;
+    for (int row = 0; row < 60; ++row) {
+        words.push_back(values[static_cast<std::size_t>(row * 7 % static_cast<int>(values.size()))]);
+        ids.push_back(I(row % 9 == 4 ? 0 : row));
+    }
+    const Table per_row = make_table({{"Word", words}, {"Id", ids}});
+    const Table stored_once = with_texts_stored_once(per_row);
+    ASSERT_TRUE(has_compact_pool(*stored_once.column(0)));
+
+    const auto only_texts = [](Table table) {  // the sort by text needs a column of texts alone
+        std::vector<std::uint8_t> keep(table.row_count());
+        for (std::size_t row = 0; row < keep.size(); ++row) {
+            keep[row] = table.cell(row, 0).kind() != CellKind::integer ? 1 : 0;
+        }
+        return table.filter_rows(keep);
+    };
+    using Step = std::function<Table(const Table&)>;
+    const auto filter = [](const char* condition, const char* value) -> Step {
+        return [=](const Table& table) {
+            return actions::filter_rows::apply(
+                       table, SettingValue{{"column", "Word"}, {"condition", condition}, {"value", value}})
+                .table;
+        };
+    };
+    const auto sort = [&](bool ascending, bool texts_only) -> Step {
+        return [=](const Table& table) {
+            return actions::sort_rows::apply(texts_only ? only_texts(table) : table,
+                                             SettingValue{{"column", "Word"}, {"ascending", ascending}})
+                .table;
+        };
+    };
+    const std::vector<std::pair<std::string, Step>> steps = {
+        {"remove empty rows",
+         [](const Table& t) { return actions::remove_empty_rows::apply(t, SettingValue::object()).table; }},
+        {"remove duplicates",
+         [](const Table& t) {
+             return actions::remove_duplicates::apply(t, SettingValue{{"columns", Texts{"Word"}}}).table;
+         }},
+        {"equals", filter("equals", "france")},
+        {"not equals", filter("not_equals", "FRANCE")},
+        {"contains", filter("contains", "STRASSE")},
+        {"does not contain", filter("does_not_contain", "a")},
+        {"sort ascending", sort(true, true)},
+        {"sort descending", sort(false, true)},
+        {"sort mixed kinds", sort(true, false)},
+    };
+    for (const auto& [what, step] : steps) {
+        EXPECT_EQ(all_cells(step(stored_once)), all_cells(step(per_row))) << what;
+    }
+}
 
 TEST(RemoveDuplicates, KeepsTheFirstRowOfEachGroupOverTheListedColumns) {
     const Table table = make_table({{"id", {T("a"), T("b"), T("c"), T("d")}},

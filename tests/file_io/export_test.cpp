@@ -203,6 +203,21 @@ TEST(SaveTable, OneColumnCsvKeepsItsEmptyRows) {
               "A,B\n,\nx,\n");
 }
 
+TEST(SaveTable, TextsStoredOnceAreWrittenAndProtectedLikeTextsStoredPerRow) {
+    TempDir dir;
+    const std::vector<Cell> values = {T("plain"), T("say \"hi\""), T("two\nlines"), T("a,b"), T("=1"), T(" -2"), M(),
+                                      I(5)};
+    std::vector<Cell> cells;
+    for (std::size_t row = 0; row < 40; ++row) {
+        cells.push_back(values[row * 3 % values.size()]);
+    }
+    const Table per_row = make_table({{"note", cells}});
+    const Table stored_once = with_texts_stored_once(per_row);
+    EXPECT_EQ(save_table(stored_once, dir / "once.csv"), save_table(per_row, dir / "per_row.csv"));
+    EXPECT_EQ(read_file(dir / "once.csv"), read_file(dir / "per_row.csv"));
+    EXPECT_NE(read_file(dir / "once.csv").find("\"say \"\"hi\"\"\"\n'=1\n"), std::string::npos);
+}
+
 TEST(SaveTable, ZeroRowsGiveTheHeaderOnly) {
     TempDir dir;
     const Table empty = make_table({{"A", {}}, {"B", {}}});

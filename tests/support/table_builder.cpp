@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/cell_ops.h"
+#include "core/text_interner.h"
 
 namespace loomtide::testing {
 
@@ -26,6 +27,24 @@ Table make_table(const std::vector<std::pair<std::string, std::vector<Cell>>>& c
         built.push_back(make_column(cells));
     }
     return Table(std::move(names), std::move(built));
+}
+
+Table with_texts_stored_once(const Table& table) {
+    std::vector<ColumnPtr> columns;
+    for (const auto& column : table.columns()) {
+        ColumnBuilder builder(column->size());
+        TextInterner interner(builder.pool());
+        for (std::size_t row = 0; row < column->size(); ++row) {
+            const CellRef cell = column->cell(row);
+            if (cell.kind() == CellKind::text) {
+                builder.append_pooled_text(interner.add(cell.as_text()));
+            } else {
+                builder.append(cell);
+            }
+        }
+        columns.push_back(builder.finish(column->kind()));
+    }
+    return Table(table.names(), std::move(columns));
 }
 
 std::vector<std::string> kinded_cells(const Table& table, std::size_t column) {

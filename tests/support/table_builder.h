@@ -34,6 +34,10 @@ ColumnPtr make_column(const std::vector<Cell>& cells);
 /// A table from named columns of cells: make_table({{"A", {I(1), I(2)}}, {"B", {T("x"), M()}}}).
 Table make_table(const std::vector<std::pair<std::string, std::vector<Cell>>>& columns);
 
+/// The same table with each distinct text of a column stored once in the column's pool, the way
+/// reading stores repeated values; steps may then work once per stored text instead of per row.
+Table with_texts_stored_once(const Table& table);
+
 /// Every cell of a column as "kind:text form", a missing cell as "-".
 std::vector<std::string> kinded_cells(const Table& table, std::size_t column);
 

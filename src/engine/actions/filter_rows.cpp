@@ -6,6 +6,7 @@
 #include "core/cell_ops.h"
 #include "core/errors.h"
 #include "core/format.h"
+#include "core/pooled_texts.h"
 #include "core/text.h"
 #include "engine/common.h"
 
@@ -77,32 +78,34 @@ std::vector<std::uint8_t> text_mask(const Column& column, Condition condition, c
     const std::size_t rows = column.size();
     std::vector<std::uint8_t> mask(rows, 0);
     const std::string folded_value = case_fold(value);
-    std::string scratch;
-    for (std::size_t row = 0; row < rows; ++row) {
-        const auto text = display_view(column, row, scratch);
-        if (!text) {
-            // A missing cell meets only "does not contain".
-            mask[row] = condition == Condition::does_not_contain ? 1 : 0;
-            continue;
-        }
-        bool hit = false;
+    const auto hit = [&](std::string_view text) -> std::uint8_t {
         switch (condition) {
             case Condition::equals:
-                hit = folded_equals(*text, folded_value);
-                break;
+                return folded_equals(text, folded_value) ? 1 : 0;
             case Condition::not_equals:
-                hit = !folded_equals(*text, folded_value);
-                break;
+                return folded_equals(text, folded_value) ? 0 : 1;
             case Condition::contains:
-                hit = contains_folded(*text, folded_value);
-                break;
+                return contains_folded(text, folded_value) ? 1 : 0;
             case Condition::does_not_contain:
-                hit = !contains_folded(*text, folded_value);
-                break;
+                return contains_folded(text, folded_value) ? 0 : 1;
             default:
-                break;
+                return 0;
         }
-        mask[row] = hit ? 1 : 0;
+    };
+    // Each pooled text is tested once when the column's texts repeat.
+    const BigVector<std::uint8_t> pooled =
+        per_pooled_text<std::uint8_t>(column, [&](std::string_view text) { return hit(trim_whitespace(text)); });
+    const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    std::string scratch;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (kinds[row] == CellKind::text && !pooled.empty()) {
+            mask[row] = pooled[static_cast<std::uint32_t>(payload[row])];
+            continue;
+        }
+        const auto text = display_view(column, row, scratch);
+        // A missing cell meets only "does not contain".
+        mask[row] = text ? hit(*text) : (condition == Condition::does_not_contain ? 1 : 0);
     }
     return mask;
 }

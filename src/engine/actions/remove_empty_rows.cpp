@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/format.h"
+#include "core/pooled_texts.h"
 #include "core/text.h"
 
 namespace loomtide::actions::remove_empty_rows {
@@ -17,9 +18,16 @@ ColumnPtr without_blank_text(const Column& column) {
         return nullptr;  // only a text column can hold text cells
     }
     const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    // Each pooled text is tested once when the column's texts repeat.
+    const BigVector<std::uint8_t> pooled = per_pooled_text<std::uint8_t>(column, is_blank_text);
+    const auto blank = [&](std::size_t row) {
+        return kinds[row] == CellKind::text && (pooled.empty() ? is_blank_text(column.text_at(row))
+                                                               : pooled[static_cast<std::uint32_t>(payload[row])] != 0);
+    };
     std::size_t first_blank = kinds.size();
     for (std::size_t row = 0; row < kinds.size(); ++row) {
-        if (kinds[row] == CellKind::text && is_blank_text(column.text_at(row))) {
+        if (blank(row)) {
             first_blank = row;
             break;
         }
@@ -29,7 +37,7 @@ ColumnPtr without_blank_text(const Column& column) {
     }
     ColumnBuilder builder(column.size());
     for (std::size_t row = 0; row < kinds.size(); ++row) {
-        if (kinds[row] == CellKind::text && row >= first_blank && is_blank_text(column.text_at(row))) {
+        if (row >= first_blank && blank(row)) {
             builder.append_missing();
         } else {
             builder.append_from(column, row);

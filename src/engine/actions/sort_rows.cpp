@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cell_ops.h"
+#include "core/pooled_texts.h"
 #include "engine/common.h"
 
 namespace loomtide::actions::sort_rows {
@@ -46,6 +49,36 @@ RowIndices sort_by_key(const Column& column, bool ascending, KeyOf key_of) {
     return order;
 }
 
+// The order of a column of pooled texts and missing cells (no other kind), each pooled text
+// ranked once: texts compare by code points, which UTF-8 byte order follows, and equal texts
+// share a rank, so sorting the ranks gives the stable cell order. Nothing when the column holds
+// other kinds or its pool is not compact.
+std::optional<RowIndices> sort_pooled_texts(const Column& column, bool ascending) {
+    if (!has_compact_pool(column)) {
+        return std::nullopt;
+    }
+    for (const CellKind kind : column.kinds()) {
+        if (kind != CellKind::text && kind != CellKind::missing) {
+            return std::nullopt;
+        }
+    }
+    const StringPool& pool = *column.pool();
+    RowIndices by_text = all_rows(pool.size());
+    std::sort(by_text.begin(), by_text.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return pool.get(a) < pool.get(b); });
+    BigVector<std::uint32_t> rank(pool.size());
+    std::uint32_t current = 0;
+    for (std::size_t i = 0; i < by_text.size(); ++i) {
+        if (i > 0 && pool.get(by_text[i]) != pool.get(by_text[i - 1])) {
+            ++current;
+        }
+        rank[by_text[i]] = current;
+    }
+    const auto payload = column.payload();
+    return sort_by_key<std::uint32_t>(column, ascending,
+                                      [&](std::size_t row) { return rank[static_cast<std::uint32_t>(payload[row])]; });
+}
+
 }  // namespace
 
 RowIndices sorted_order(const Column& column, bool ascending) {
@@ -61,6 +94,9 @@ RowIndices sorted_order(const Column& column, bool ascending) {
             // Not-a-number is never stored, so doubles are totally ordered here.
             return sort_by_key<double>(column, ascending, [&](std::size_t row) { return column.real_at(row); });
         case ColumnKind::text:
+            if (auto order = sort_pooled_texts(column, ascending)) {
+                return std::move(*order);
+            }
             break;
     }
     // A text column may mix kinds: the general cell order, which ranks numbers before
