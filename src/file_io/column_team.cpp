@@ -73,6 +73,11 @@ void ColumnTeam::help() noexcept {
 }
 
 void ColumnTeam::for_each(std::size_t count, const std::function<void(std::size_t)>& work) {
+    begin(count, work);
+    finish();
+}
+
+void ColumnTeam::begin(std::size_t count, const std::function<void(std::size_t)>& work) {
     {
         const std::lock_guard lock(mutex_);
         work_ = &work;
@@ -84,6 +89,9 @@ void ColumnTeam::for_each(std::size_t count, const std::function<void(std::size_
     if (helper_.joinable()) {
         changed_.notify_all();
     }
+}
+
+void ColumnTeam::finish() {
     take_columns();
     std::unique_lock lock(mutex_);
     // This thread stops taking columns when none is left or one failed; then the helper ends

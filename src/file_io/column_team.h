@@ -31,6 +31,13 @@ public:
     /// The first exception any call throws is rethrown here, after every call has ended.
     void for_each(std::size_t count, const std::function<void(std::size_t)>& work);
 
+    /// The same in two halves, so this thread can do something else while the helper starts on
+    /// the columns: `begin` hands the round to the helper and returns at once; `finish` takes
+    /// this thread's share of the columns left, waits for the helper and rethrows the first
+    /// failure. `work` must outlive the round, and every `begin` must be followed by `finish`.
+    void begin(std::size_t count, const std::function<void(std::size_t)>& work);
+    void finish();
+
 private:
     void help() noexcept;
     void take_columns() noexcept;

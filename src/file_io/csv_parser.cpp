@@ -66,29 +66,38 @@ char detect_delimiter(std::string_view sample, bool cut) {
     return best;
 }
 
-CsvRecordReader::CsvRecordReader(DecodedFile& source, char delimiter)
-    : source_(source), delimiter_(delimiter), buffer_(BLOCK_BYTES) {
+CsvRecordReader::CsvRecordReader(DecodedFile& source, char delimiter) : source_(source), delimiter_(delimiter) {
+    buffers_[0].resize(BLOCK_BYTES);
     stops_[static_cast<unsigned char>(delimiter)] = true;
     stops_[static_cast<unsigned char>('\n')] = true;
     stops_[static_cast<unsigned char>('\r')] = true;
 }
 
-bool CsvRecordReader::refill() {
+bool CsvRecordReader::refill(bool into_other_buffer) {
     if (eof_) {
         return false;
     }
-    // Keep the unfinished record, move it to the front, and make room for a whole block.
+    // Keep the unfinished record at the front of a buffer, and make room for a whole block.
     const std::size_t kept = end_ - pos_;
     dropped_ += pos_;
-    if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    if (into_other_buffer) {
+        const std::vector<char>& from = buffers_[current_];
+        current_ ^= 1;
+        std::vector<char>& to = buffers_[current_];
+        if (to.size() < kept + BLOCK_BYTES) {
+            to.resize(std::max(from.size(), kept + BLOCK_BYTES));
+        }
+        std::memcpy(to.data(), from.data() + pos_, kept);
+    } else if (pos_ > 0) {
+        std::memmove(buffers_[current_].data(), buffers_[current_].data() + pos_, kept);
     }
+    std::vector<char>& buffer = buffers_[current_];
     pos_ = 0;
     end_ = kept;
-    if (buffer_.size() - end_ < BLOCK_BYTES / 2) {
-        buffer_.resize(std::max(buffer_.size() * 2, end_ + BLOCK_BYTES));
+    if (buffer.size() - end_ < BLOCK_BYTES / 2) {
+        buffer.resize(std::max(buffer.size() * 2, end_ + BLOCK_BYTES));
     }
-    const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t got = source_.read(buffer.data() + end_, buffer.size() - end_);
     end_ += got;
     if (got == 0) {
         eof_ = true;
@@ -98,7 +107,7 @@ bool CsvRecordReader::refill() {
 
 CsvRecordReader::Scan CsvRecordReader::scan() {
     spans_.clear();
-    const char* data = buffer_.data();
+    const char* data = buffers_[current_].data();
     std::size_t i = pos_;
     if (i == end_) {
         return eof_ ? Scan::end : Scan::incomplete;
@@ -163,7 +172,7 @@ bool CsvRecordReader::take_record(std::vector<std::string_view>& fields) {
     if (spans_.size() == 1 && !spans_[0].quoted && spans_[0].begin == spans_[0].end) {
         return false;  // a completely blank line
     }
-    char* data = buffer_.data();
+    char* data = buffers_[current_].data();
     for (const Span& span : spans_) {
         if (!span.quoted) {
             fields.emplace_back(data + span.begin, span.end - span.begin);
@@ -195,7 +204,7 @@ bool CsvRecordReader::next(std::vector<std::string_view>& fields) {
     while (true) {
         Scan result = scan();
         while (result == Scan::incomplete) {
-            refill();
+            refill(false);
             result = scan();
         }
         if (result == Scan::end) {
@@ -210,6 +219,7 @@ bool CsvRecordReader::next(std::vector<std::string_view>& fields) {
 bool CsvRecordReader::next_batch(Batch& batch) {
     batch.fields.clear();
     batch.starts.assign(1, 0);
+    bool refilled = false;
     while (true) {
         const Scan result = scan();
         if (result == Scan::complete) {
@@ -225,7 +235,9 @@ bool CsvRecordReader::next_batch(Batch& batch) {
         if (result == Scan::end) {
             return false;
         }
-        refill();
+        // The first refill moves to the other buffer, leaving the previous batch's fields in place.
+        refill(!refilled);
+        refilled = true;
     }
 }
 

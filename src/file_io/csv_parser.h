@@ -26,7 +26,9 @@ public:
 
     /// Every complete record now buffered (at least one, reading more only when none is), with
     /// their fields back to back: record i has the fields from `starts[i]` to `starts[i + 1]`.
-    /// Blank lines are skipped. False at the end. The views stay valid until the next call.
+    /// Blank lines are skipped. False at the end. The views stay valid until the call after the
+    /// next: the reader fills two buffers in turn, so one batch can be worked on (on another
+    /// thread) while the next is read.
     struct Batch {
         std::vector<std::string_view> fields;
         std::vector<std::size_t> starts{0};
@@ -40,7 +42,8 @@ public:
 private:
     enum class Scan { complete, incomplete, end };
     Scan scan();
-    bool refill();
+    /// Reads on; `into_other_buffer` keeps the current buffer untouched, for a batch still in use.
+    bool refill(bool into_other_buffer);
     /// Whether the scanned record is a blank line; otherwise appends its fields, unquoted.
     bool take_record(std::vector<std::string_view>& fields);
 
@@ -53,7 +56,8 @@ private:
     DecodedFile& source_;
     char delimiter_;
     bool stops_[256] = {};
-    std::vector<char> buffer_;
+    std::vector<char> buffers_[2];
+    int current_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::size_t record_end_ = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,9 +59,14 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
     std::error_code size_error;
     const std::uint64_t file_bytes = std::filesystem::file_size(path, size_error);
     bool reserved = false;
-    CsvRecordReader::Batch batch;
+    // Two batches in turn: while the team types one batch's columns, this thread reads the next
+    // (the reader keeps the typed batch's fields in place until then), and joins the typing after.
+    CsvRecordReader::Batch batches[2];
+    std::size_t current = 0;
+    bool more = records.next_batch(batches[current]);
     ColumnTeam team;
-    while (rows <= MAX_ROWS && records.next_batch(batch)) {
+    while (more && rows <= MAX_ROWS) {
+        const CsvRecordReader::Batch& batch = batches[current];
         const std::size_t taken = std::min(batch.size(), MAX_ROWS + 1 - rows);
         // Short rows are completed with missing cells: weigh them against the bytes behind them.
         check_cells_for_bytes(static_cast<std::uint64_t>(rows + taken) * columns, records.consumed());
@@ -85,7 +91,7 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
             }
         }
         // Columns are typed independently, so two threads share them.
-        team.for_each(columns, [&](std::size_t column) {
+        const std::function<void(std::size_t)> type_column = [&](std::size_t column) {
             CsvColumnTyper& typer = typers[column];
             for (std::size_t record = 0; record < taken; ++record) {
                 const std::size_t field = batch.starts[record] + column;
@@ -95,8 +101,17 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
                     typer.add_missing();
                 }
             }
-        });
+        };
+        team.begin(columns, type_column);
         rows += taken;
+        try {
+            more = rows <= MAX_ROWS && records.next_batch(batches[current ^ 1]);
+        } catch (...) {
+            team.finish();  // the typing uses this batch: let it end before the batch goes
+            throw;
+        }
+        team.finish();
+        current ^= 1;
     }
     std::vector<ColumnPtr> built;
     built.reserve(columns);

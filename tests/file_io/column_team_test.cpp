@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -34,6 +35,33 @@ TEST(ColumnTeam, PassesOnTheFirstFailureAndStaysUsable) {
         std::atomic<int> done = 0;
         team.for_each(8, [&](std::size_t) { done.fetch_add(1); });
         ASSERT_EQ(done.load(), 8);
+    }
+}
+
+TEST(ColumnTeam, BeginReturnsAtOnceAndFinishCompletesTheRound) {
+    ColumnTeam team;
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::atomic<int>> runs(9);
+        const std::function<void(std::size_t)> work = [&](std::size_t column) {
+            if (column == 5 && round % 2 == 1) {
+                throw std::runtime_error("column 5");
+            }
+            runs[column].fetch_add(1);
+        };
+        team.begin(runs.size(), work);
+        int meanwhile = 0;  // this thread is free until it finishes the round
+        for (int i = 0; i < 1000; ++i) {
+            meanwhile += i % 3;
+        }
+        EXPECT_GT(meanwhile, 0);
+        if (round % 2 == 1) {
+            EXPECT_THROW(team.finish(), std::runtime_error);
+            continue;
+        }
+        team.finish();
+        for (const auto& count : runs) {
+            ASSERT_EQ(count.load(), 1) << "round " << round;
+        }
     }
 }
 

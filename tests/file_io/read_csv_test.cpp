@@ -168,23 +168,35 @@ TEST(CsvRealReading, ClaimsTheTextFormOnlyWhenItGivesTheFieldBack) {
 
 TEST_F(CsvReading, ReadsRecordsAcrossBlockBoundaries) {
     // Several MiB, so records, quoted line breaks and doubled quotes fall across the points
-    // where the reader takes in its next block.
+    // where the reader takes in its next block, while the previous block's records are still
+    // being typed.
     std::string csv = "id,note,amount\n";
     const int rows = 60'000;
+    const int long_row = 30'000;
+    const auto note = [&](int i) {
+        return "line one\nline \"two\" of row " + std::to_string(i) +
+               std::string(i == long_row ? std::size_t{30'000} : static_cast<std::size_t>(i % 50), 'x');
+    };
     for (int i = 0; i < rows; ++i) {
-        csv += std::to_string(i) + ",\"line one\nline \"\"two\"\" of row " + std::to_string(i) +
-               std::string(static_cast<std::size_t>(i % 50), 'x') + "\"," +
-               (i % 7 == 0 ? "" : std::to_string(i % 100) + ".5") + "\n";
+        std::string quoted = note(i);
+        for (std::size_t at = quoted.find('"'); at != std::string::npos; at = quoted.find('"', at + 2)) {
+            quoted.insert(at, 1, '"');
+        }
+        csv += std::to_string(i) + ",\"" + quoted + "\"," + (i % 7 == 0 ? "" : std::to_string(i % 100) + ".5") + "\n";
     }
     const Table table = read(csv);
     ASSERT_EQ(table.row_count(), static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; i += 997) {
+    for (int i = 0; i < rows; ++i) {
         const auto row = static_cast<std::size_t>(i);
-        EXPECT_EQ(table.cell(row, 0).as_integer(), i);
-        EXPECT_EQ(table.cell(row, 1).as_text(), "line one\nline \"two\" of row " + std::to_string(i) +
-                                                    std::string(static_cast<std::size_t>(i % 50), 'x'));
-        EXPECT_EQ(table.cell(row, 2).is_missing(), i % 7 == 0);
+        ASSERT_EQ(table.cell(row, 0).as_integer(), i);
+        ASSERT_EQ(table.cell(row, 1).as_text(), note(i));
+        ASSERT_EQ(table.cell(row, 2).is_missing(), i % 7 == 0) << i;
     }
+    // A record longer than a block takes several reads alone, and is read whole.
+    const std::size_t at = csv.find("\n" + std::to_string(long_row) + ",");
+    EXPECT_EQ(failure(csv.substr(0, at + 1) + "1,\"" + std::string(std::size_t{3} << 20, 'y') + "\",2\n" +
+                      csv.substr(at + 1)),
+              "This file contains text longer than 32,767 characters in one cell.");
     EXPECT_EQ(failure(csv + "1,2,3,4\n"), could_not_read("data.csv"));
 }
 
