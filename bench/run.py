@@ -17,7 +17,9 @@ Cases live in bench/cases/*.py; each file defines CASES, a list of dicts:
                                                      # are loomtide and the references marked "peer": NAME
         "whole_process": True,                       # the --peers table shows whole processes (else op)
         "check": check,                              # optional: check(fill, python, scratch) -> (error, note),
-    }                                                # run before timing; an error skips the case
+                                                     # run before timing; an error skips the case
+        "build": ["ui_timing"],                      # optional: more release targets the case runs
+    }
 
 "{data}" and "{bench}" in any string become the data and bench folders, "{cli}" the loomtide-cli
 binary, "{tmp}" a scratch folder for outputs (emptied at the end of the run). Every run is its own process with stdout sent to /dev/null.
@@ -45,11 +47,12 @@ BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 # BENCH_DATA lets several checkouts share one generated set.
 DATA_DIR = os.environ.get("BENCH_DATA") or os.path.join(BENCH_DIR, "data")
-CLI = os.path.join(REPO_DIR, "build", "release", "src", "loomtide-cli")
+BUILD = os.path.join(REPO_DIR, "build", "release")
+CLI = os.path.join(BUILD, "src", "loomtide-cli")
 TIME = "/usr/bin/time"  # GNU time, from bench/setup
 # The references need Debian's python3-pandas, -openpyxl and -xlsxwriter (bench/setup installs them).
 REFERENCE_PYTHON = os.environ.get("BENCH_PYTHON", "/usr/bin/python3")
-PLACES = {"{data}": DATA_DIR, "{bench}": BENCH_DIR, "{cli}": CLI}  # main adds "{tmp}"
+PLACES = {"{data}": DATA_DIR, "{bench}": BENCH_DIR, "{cli}": CLI, "{build}": BUILD}  # main adds "{tmp}"
 OP_MARK = re.compile(r"^bench-op-seconds: ([0-9.eE+-]+)(?: ([0-9.eE+-]+))?$", re.MULTILINE)
 
 PYTHON_WRAPPER = """\
@@ -230,12 +233,13 @@ def print_peers_table(results):
             print(f"| {result['table']} | " + " | ".join(cells) + " |")
 
 
-def cli_command_names(build):
-    """Builds the release loomtide-cli if asked, and returns the commands its --help lists."""
+def cli_command_names(build, targets=()):
+    """Builds the release loomtide-cli (and the cases' other targets) if asked, and returns the
+    commands its --help lists."""
     if build:
-        if not os.path.isdir(os.path.join(REPO_DIR, "build", "release")):
+        if not os.path.isdir(BUILD):
             subprocess.run(["cmake", "--preset", "release"], cwd=REPO_DIR, check=True)
-        subprocess.run(["cmake", "--build", "--preset", "release", "--target", "loomtide-cli"],
+        subprocess.run(["cmake", "--build", "--preset", "release", "-j", "2", "--target", "loomtide-cli", *targets],
                        cwd=REPO_DIR, check=True)
     if not os.access(CLI, os.X_OK):
         print("loomtide-cli is not built: cmake --preset release && "
@@ -270,7 +274,7 @@ def main(argv):
     if not cases:
         print("no case matches", file=sys.stderr)
         return 2
-    commands = cli_command_names(not args.no_build)
+    commands = cli_command_names(not args.no_build, sorted({t for c in cases for t in c.get("build", [])}))
     print(f"median of up to {repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"
           "wall: whole process; op: the operation alone (python: without start and imports); cpu: user+system\n"
           "of the operation where known, else of the process; ratios: reference / loomtide (op where known)")

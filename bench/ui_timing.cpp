@@ -1,12 +1,16 @@
 // Times the window's two heavy paths on a real file: drop to preview (read, describe, findings,
 // first paint) and "Tidy these up" to result. Optionally saves a picture of the window.
 //
-//   ui_timing FILE.csv [--screenshot OUT.png]
+//   ui_timing FILE.csv [--report drop|tidy] [--screenshot OUT.png]
+//
+// --report names the path whose wall and CPU seconds go to stderr as "bench-op-seconds: WALL CPU",
+// the form bench/run.py reads.
 //
 // Run it under xvfb-run (or QT_QPA_PLATFORM=offscreen) with LOCALAPPDATA pointing to a scratch
 // folder; it is a measurement, not a test.
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include <QApplication>
@@ -30,12 +34,14 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("LoomtideTiming"));
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: ui_timing FILE [--screenshot OUT.png]\n");
+        std::fprintf(stderr, "usage: ui_timing FILE [--report drop|tidy] [--screenshot OUT.png]\n");
         return 2;
     }
     const QString file = args.at(1);
     const qsizetype shot_at = args.indexOf(QStringLiteral("--screenshot"));
     const QString screenshot = shot_at > 0 && shot_at + 1 < args.size() ? args.at(shot_at + 1) : QString();
+    const qsizetype report_at = args.indexOf(QStringLiteral("--report"));
+    const QString report = report_at > 0 && report_at + 1 < args.size() ? args.at(report_at + 1) : QString();
 
     loomtide::ui::apply_style(app);
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
@@ -48,16 +54,27 @@ int main(int argc, char* argv[]) {
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QElapsedTimer timer;
     timer.start();
+    std::clock_t cpu = std::clock();
     window.dropEvent(&drop);
     window.repaint();
     QApplication::processEvents();
-    const qint64 drop_ms = timer.elapsed();
+    const qint64 drop_ns = timer.nsecsElapsed();
+    const double drop_cpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
 
     timer.restart();
+    cpu = std::clock();
     window.workspace().quick_clean_btn->click();
     window.repaint();
     QApplication::processEvents();
-    const qint64 tidy_ms = timer.elapsed();
+    const qint64 tidy_ns = timer.nsecsElapsed();
+    const double tidy_cpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+    const qint64 drop_ms = drop_ns / 1'000'000;
+    const qint64 tidy_ms = tidy_ns / 1'000'000;
+    if (report == QStringLiteral("drop") || report == QStringLiteral("tidy")) {
+        const bool drop_path = report == QStringLiteral("drop");
+        std::fprintf(stderr, "bench-op-seconds: %.6f %.6f\n", static_cast<double>(drop_path ? drop_ns : tidy_ns) / 1e9,
+                     drop_path ? drop_cpu : tidy_cpu);
+    }
 
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s\n", qPrintable(call.title), qPrintable(call.text));
