@@ -257,6 +257,8 @@ def main(argv):
                         help="the cases of the peers table (loomtide, Polars, DuckDB, pandas) and the table")
     parser.add_argument("--list", action="store_true", help="list the cases and stop")
     parser.add_argument("--no-build", action="store_true", help="use build/release as it is")
+    parser.add_argument("--cli", help="time this loomtide-cli instead of build/release's (no build), "
+                                      "for a before-and-after comparison")
     parser.add_argument("--json", help="also write the results as JSON to this file")
     args = parser.parse_args(argv)
     sys.stdout.reconfigure(line_buffering=True)
@@ -274,7 +276,11 @@ def main(argv):
     if not cases:
         print("no case matches", file=sys.stderr)
         return 2
-    commands = cli_command_names(not args.no_build, sorted({t for c in cases for t in c.get("build", [])}))
+    if args.cli:
+        global CLI
+        CLI = PLACES["{cli}"] = os.path.abspath(args.cli)
+    commands = cli_command_names(not args.no_build and not args.cli,
+                                 sorted({t for c in cases for t in c.get("build", [])}))
     print(f"median of up to {repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"
           "wall: whole process; op: the operation alone (python: without start and imports); cpu: user+system\n"
           "of the operation where known, else of the process; ratios: reference / loomtide (op where known)")
