@@ -14,12 +14,13 @@ namespace loomtide {
 /// none is left, so a few costly text columns do not leave one thread idle. Without a second
 /// core, or when no thread can be started, the work runs here alone.
 ///
-/// Threads: construction, `for_each` and destruction belong to one thread, the owner's, and
-/// `for_each` is not reentrant. During a round, `work` runs on both threads at once, each call
-/// with a column of its own: it may touch only what belongs to that column (typers keep to
-/// their own cache line) and anything both threads only read. The round's state (`work_`,
+/// Threads: construction, `for_each`, `begin`, `finish` and destruction belong to one thread,
+/// the owner's, and a round is not reentrant. During a round, `work` runs on both threads at
+/// once, each call with a column of its own: it may touch only what belongs to that column
+/// (typers keep to their own cache line) and anything both threads only read; between `begin`
+/// and `finish` the owner must leave alone all that `work` touches. The round's state (`work_`,
 /// `count_`, `next_`, `round_`, `helper_busy_`, `failure_`, `stopping_`) is shared under
-/// `mutex_`; everything a call wrote is visible to the owner when `for_each` returns.
+/// `mutex_`; everything a call wrote is visible to the owner when `for_each` or `finish` returns.
 class ColumnTeam {
 public:
     ColumnTeam();
