@@ -99,6 +99,14 @@ void AdvancedPage::show_empty() {
     refresh_actions();
 }
 
+void AdvancedPage::create_custom() {
+    window_.show_page(Page::advanced);
+}
+
+void AdvancedPage::open_advanced() {
+    window_.show_page(Page::advanced);
+}
+
 void AdvancedPage::refresh_actions() {
     action_list->clear();
     const std::vector<Action>& actions = session_.actions;

@@ -37,6 +37,11 @@ public:
     /// Back to the look of an editor without a file, a name or steps.
     void show_empty();
 
+    /// "Build something for my file": a new custom automation over a chosen file.
+    void create_custom();
+    /// "Advanced editor": shows the editor as it was left.
+    void open_advanced();
+
 public slots:
     /// Redraws the step list from the session's steps; Run needs a table and a step.
     void refresh_actions();

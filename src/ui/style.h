@@ -9,6 +9,10 @@ namespace loomtide::ui {
 /// The application-wide style sheet: 57 rules whose order decides ties between equal selectors.
 extern const char* const STYLE_SHEET;
 
+/// The tone of each guided task card, by the card's position on the home page.
+inline constexpr const char* CARD_TONES[] = {"mint",   "lavender", "sky",  "peach",
+                                             "butter", "rose",     "sage", "periwinkle"};
+
 /// Font families tried, in this order, from the "Fonts" folder under the Windows folder.
 inline constexpr const char* FONT_FILES[] = {"segoeui.ttf", "arial.ttf"};
 
