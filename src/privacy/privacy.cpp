@@ -121,7 +121,12 @@ int clear_recent_files(QSettings* settings) {
 }
 
 void delete_saved_automations(std::optional<std::filesystem::path> path) {
-    WorkflowStore(std::move(path)).save_all({});
+    const WorkflowStore store(std::move(path));
+    store.save_all({});
+    // The copies of a damaged file hold automations too; the list is empty only without them.
+    for (const auto& copy : damaged_copies(store.path)) {
+        delete_file(copy);
+    }
 }
 
 void clear_settings(QSettings* settings) {
@@ -139,6 +144,8 @@ DeletionResult reset_loomtide_data(std::optional<std::filesystem::path> base,
     result.logs_deleted = delete_logs(folder);
 
     std::vector<std::filesystem::path> candidates{workflows};
+    const std::vector<std::filesystem::path> copies = damaged_copies(workflows);
+    candidates.insert(candidates.end(), copies.begin(), copies.end());
     if (as_written(workflows.parent_path()) == as_written(folder)) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {

@@ -14,7 +14,9 @@ namespace loomtide {
 /// What the full reset deleted.
 struct DeletionResult {
     int logs_deleted = 0;
-    int workflow_files_deleted = 0;  // the automation file and leftover temporary files of the store
+    // the automation file, the copies kept of it when it was damaged, and leftover temporary files
+    // of the store
+    int workflow_files_deleted = 0;
     bool settings_cleared = false;
     int recent_entries_cleared = 0;  // how many of the two legacy recent-file keys were present
 };
@@ -31,14 +33,16 @@ int delete_logs(std::optional<std::filesystem::path> base = {});
 int clear_recent_files(QSettings* settings = nullptr);
 
 /// Saves an empty list to the automation file (default: the store's), so the next start shows
-/// no automations. Raises the store's WorkflowError.
+/// no automations, then deletes the copies kept of it when it was damaged. Raises the store's
+/// WorkflowError, with nothing deleted.
 void delete_saved_automations(std::optional<std::filesystem::path> path = {});
 
 /// Removes every key of the settings store (default: the application's own).
 void clear_settings(QSettings* settings = nullptr);
 
-/// Deletes the logs, the automation file (default "workflows.json" in `base`) with the store's
-/// leftover temporary files, the legacy keys and all settings, then `base` itself when empty.
+/// Deletes the logs, the automation file (default "workflows.json" in `base`) with the copies
+/// kept of it when it was damaged and the store's leftover temporary files, the legacy keys and
+/// all settings, then `base` itself when empty.
 DeletionResult reset_loomtide_data(std::optional<std::filesystem::path> base = {},
                                    std::optional<std::filesystem::path> workflow_path = {},
                                    QSettings* settings = nullptr);

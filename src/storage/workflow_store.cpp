@@ -1,5 +1,6 @@
 #include "storage/workflow_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -54,6 +55,24 @@ std::string time_stamp() {
     return text;
 }
 
+std::string damaged_copy_prefix(const std::filesystem::path& path) {
+    return path.filename().string() + ".damaged-";
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// The part after the prefix, exactly as `keep_damaged_copy` writes it: YYYYMMDD-HHMMSS and an
+// optional "-N"; a file the user named alike in another way is not one of ours.
+bool is_damaged_copy_stamp(std::string_view stamp) {
+    if (stamp.size() < 15 || !all_digits(stamp.substr(0, 8)) || stamp[8] != '-' || !all_digits(stamp.substr(9, 6))) {
+        return false;
+    }
+    const std::string_view attempt = stamp.substr(15);
+    return attempt.empty() || (attempt[0] == '-' && all_digits(attempt.substr(1)));
+}
+
 // Keeps a copy of a file that could not be loaded beside it, unless an identical copy is
 // already there (the program meets the same damaged file at every start). Never throws: the
 // load reports the damage either way.
@@ -68,8 +87,8 @@ void keep_damaged_copy(const std::filesystem::path& path) noexcept {
             return;
         }
         const std::string content = read_at_most(path, MAX_DAMAGED_COPY);
-        const std::string prefix = path.filename().string() + ".damaged-";
-        const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+        const std::string prefix = damaged_copy_prefix(path);
+        const auto folder = target_folder(path);
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             const auto name = entry.path().filename().string();
             if (name.rfind(prefix, 0) == 0 && entry.is_regular_file(error) && entry.file_size(error) == size &&
@@ -202,6 +221,21 @@ void WorkflowStore::save_all(const std::vector<Workflow>& workflows) const {
     } catch (const std::exception&) {
         throw WorkflowError(COULD_NOT_SAVE);
     }
+}
+
+std::vector<std::filesystem::path> damaged_copies(const std::filesystem::path& path) {
+    const std::string prefix = damaged_copy_prefix(path);
+    std::vector<std::filesystem::path> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(target_folder(path), error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code type_error;
+        if (name.rfind(prefix, 0) == 0 && is_damaged_copy_stamp(std::string_view(name).substr(prefix.size())) &&
+            entry.is_regular_file(type_error)) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
 }
 
 Workflow starter_workflow() {

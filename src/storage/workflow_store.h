@@ -33,6 +33,11 @@ public:
 /// With `single_object_allowed`, a root that is one stored automation reads as a list of it.
 std::vector<Workflow> read_workflow_file(const std::filesystem::path& path, bool single_object_allowed = false);
 
+/// The copies of damaged automation files that `load` kept beside `path`
+/// ("workflows.json.damaged-YYYYMMDD-HHMMSS", with "-N" when one second saw several), in no
+/// particular order. They hold the user's automations, so deleting those deletes these too.
+std::vector<std::filesystem::path> damaged_copies(const std::filesystem::path& path);
+
 /// A new "Clean French Orders" automation of five steps, built afresh on every call.
 Workflow starter_workflow();
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/errors.h"
 #include "core/logging_setup.h"
 #include "privacy/privacy.h"
 #include "storage/workflow_store.h"
@@ -83,13 +84,29 @@ TEST(ClearRecentFiles, CountsAndRemovesOnlyTheLegacyKeys) {
     EXPECT_TRUE(reread.allKeys().isEmpty());
 }
 
-TEST(DeleteSavedAutomations, LeavesAnEmptyList) {
+TEST(DeleteSavedAutomations, LeavesAnEmptyListAndNoCopyOfADamagedFile) {
     TempDir dir;
     const WorkflowStore store(dir / "workflows.json");
-    store.save_all({starter_workflow()});
+    write_file(store.path, "[{ damaged");
+    EXPECT_THROW(store.load(), WorkflowError);
+    write_file(dir / "workflows.json.damaged-20240101-120000-1", "[{ older");
+    write_file(dir / "workflows.json.damaged-notes", "the user's own file");
+    ASSERT_EQ(damaged_copies(store.path).size(), 2u);
+
     delete_saved_automations(store.path);
     EXPECT_EQ(read_file(store.path), "[]");
     EXPECT_TRUE(store.load().empty());
+    EXPECT_TRUE(damaged_copies(store.path).empty());
+    EXPECT_EQ(read_file(dir / "workflows.json.damaged-notes"), "the user's own file");
+}
+
+TEST(DeleteSavedAutomations, AFailedSaveDeletesNoCopy) {
+    TempDir dir;
+    write_file(dir / "workflows.json.damaged-20240101-120000", "[{ kept");
+    // A folder where the automation file belongs: the empty list cannot be put in its place.
+    fs::create_directories(dir / "workflows.json");
+    EXPECT_THROW(delete_saved_automations(dir / "workflows.json"), WorkflowError);
+    EXPECT_EQ(read_file(dir / "workflows.json.damaged-20240101-120000"), "[{ kept");
 }
 
 TEST(ResetLoomtideData, DeletesEverythingOfTheProgramAndTheEmptyFolder) {
@@ -99,12 +116,15 @@ TEST(ResetLoomtideData, DeletesEverythingOfTheProgramAndTheEmptyFolder) {
     WorkflowStore(base / "workflows.json").save_all({starter_workflow()});
     write_file(base / ".loomtide-workflows-abc123.tmp", "left over");
     write_file(base / ".loomtide-workflows-.tmp", "left over");
+    write_file(base / "workflows.json.damaged-20240101-120000", "[{ damaged");
+    write_file(base / "workflows.json.damaged-20240101-120000-1", "[{ damaged again");
     temp.settings.setValue("recentFiles", QStringList{"a.csv"});
     temp.settings.setValue("welcome_0_2_shown", true);
 
     const DeletionResult result = reset_loomtide_data(base, std::nullopt, &temp.settings);
     EXPECT_EQ(result.logs_deleted, 4);
-    EXPECT_EQ(result.workflow_files_deleted, 3);
+    // The automation file, its two damaged copies and the two temporaries.
+    EXPECT_EQ(result.workflow_files_deleted, 5);
     EXPECT_TRUE(result.settings_cleared);
     EXPECT_EQ(result.recent_entries_cleared, 1);
     EXPECT_FALSE(fs::exists(base));

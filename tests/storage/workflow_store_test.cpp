@@ -2,6 +2,7 @@
 // keeping a damaged file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,6 +192,16 @@ TEST(WorkflowStore, DamagedFileIsKeptBesideItOnce) {
     store.save_all({named("Fresh")});
     EXPECT_EQ(read_file(dir / names[1]), "[{ broken");
     EXPECT_EQ(store.load()[0].name, "Fresh");
+    // The copy is found again by its name, and only files named exactly as copies are taken for one.
+    write_file(dir / "workflows.json.damaged-notes", "mine");
+    write_file(dir / "workflows.json.damaged-20240101-120000-x", "mine");
+    write_file(dir / "other.json.damaged-20240101-120000", "not of this file");
+    write_file(dir / "workflows.json.damaged-20240101-120000-2", "[]");
+    auto copies = damaged_copies(store.path);
+    std::sort(copies.begin(), copies.end());
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].filename(), "workflows.json.damaged-20240101-120000-2");
+    EXPECT_EQ(copies[1].filename(), names[1]);
 }
 
 TEST(WorkflowStore, DeeplyNestedSettingsAreRefusedAsDamagedAndKept) {
