@@ -185,10 +185,6 @@ void MainWindow::send_feedback() {
     });
 }
 
-void MainWindow::open_privacy() {
-    // The privacy dialog arrives with the privacy operations; until then the entry does nothing.
-}
-
 void MainWindow::_clear_loaded_data() {
     // The result, its previews, both Result tabs and the four result buttons go the same way as
     // when another file is opened.

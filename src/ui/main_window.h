@@ -87,6 +87,11 @@ public slots:
     void open_logs();
     void send_feedback();
     void open_privacy();
+    /// The privacy dialog's four controls.
+    void privacy_clear_recent();
+    void privacy_delete_logs();
+    void privacy_delete_automations();
+    void privacy_reset_data();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,65 @@
+#include "ui/privacy_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/main_window.h"
+
+namespace loomtide::ui {
+
+namespace {
+
+QLabel* wrapped_label(const QString& text, const char* object_name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(object_name));
+    label->setWordWrap(true);
+    return label;
+}
+
+}  // namespace
+
+PrivacyDialog::PrivacyDialog(MainWindow& window) : QDialog(&window) {
+    setObjectName(QStringLiteral("privacyDialog"));
+    setWindowTitle(QStringLiteral("Privacy"));
+    setMinimumWidth(610);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 26, 28, 24);
+    layout->setSpacing(14);
+
+    layout->addWidget(wrapped_label(QStringLiteral("PRIVACY & LOCAL DATA"), "eyebrow", this));
+    layout->addWidget(
+        wrapped_label(QStringLiteral("Your spreadsheet contents stay on your computer."), "dialogTitle", this));
+    layout->addWidget(wrapped_label(
+        QStringLiteral("Loomtide processes Excel and CSV files locally. Spreadsheet contents are not uploaded to "
+                       "Loomtide servers.\n\n"
+                       "Stored in your Windows profile: saved automation definitions, a first-launch setting, and "
+                       "privacy-safe rotating logs. Automations may contain names, column names and filter values "
+                       "that you choose to save. Loomtide stores no recent-file history, account, cloud copy, "
+                       "analytics, AI training, advertising or external crash report."),
+        "welcomeText", this));
+
+    const auto control = [&](const QString& text, const char* object_name, void (MainWindow::*handler)()) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(QString::fromLatin1(object_name));
+        connect(button, &QPushButton::clicked, &window, handler);
+        layout->addWidget(button);
+        return button;
+    };
+    clear_recent_button =
+        control(QStringLiteral("Clear recent files"), "softButton", &MainWindow::privacy_clear_recent);
+    delete_logs_button = control(QStringLiteral("Delete logs"), "softButton", &MainWindow::privacy_delete_logs);
+    delete_automations_button =
+        control(QStringLiteral("Delete saved automations"), "softButton", &MainWindow::privacy_delete_automations);
+    reset_button = control(QStringLiteral("Reset Loomtide data"), "dangerQuiet", &MainWindow::privacy_reset_data);
+
+    layout->addWidget(wrapped_label(QStringLiteral("These controls never delete source spreadsheets or results you "
+                                                   "exported outside Loomtide's internal storage."),
+                                    "muted", this));
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(close);
+}
+
+}  // namespace loomtide::ui
