@@ -5,7 +5,6 @@
 #include "cli/cli_common.h"
 #include "cli/command_inputs.h"
 #include "cli/operation_timer.h"
-#include "core/errors.h"
 #include "core/format.h"
 #include "file_io/reading.h"
 #include "templates/compare_exports.h"
@@ -39,18 +38,12 @@ int run_compare(const std::vector<std::string>& words) {
     const Table older = read_table(line.positional[0]);
     const Table newer = read_table(line.positional[1]);
     const OperationTimer timer;
-    std::optional<std::string> key = line.option("--key");
-    if (!key) {
-        key = recommend_identifier(older, newer);
-        if (!key) {
-            throw WorkflowError("These files have no common column to identify records.");
-        }
-    }
-    const CompareResult result = compare_exports(older, newer, *key, include);
+    const std::string key = choose_identifier(older, newer, line.option("--key").value_or(""));
+    const CompareResult result = compare_exports(older, newer, key, include);
     if (line.flag("--report-time")) {
         timer.report();
     }
-    print_statistics({"Compared by \"" + *key + "\"", group_thousands(result.added) + " added",
+    print_statistics({"Compared by \"" + key + "\"", group_thousands(result.added) + " added",
                       group_thousands(result.removed) + " removed", group_thousands(result.changed) + " changed"});
     return emit_table(result.dataframe, line, std::filesystem::path(line.positional[1]));
 }

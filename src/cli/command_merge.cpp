@@ -4,7 +4,6 @@
 
 #include "cli/cli_common.h"
 #include "cli/command_inputs.h"
-#include "core/errors.h"
 #include "core/format.h"
 #include "file_io/reading.h"
 #include "templates/compare_exports.h"
@@ -12,7 +11,7 @@
 
 // loomtide-cli merge MAIN INFORMATION [--key NAME] [--columns A,B]: the main file with columns
 // looked up in the information file; without --key, the recommended identifier; without
-// --columns, every information column.
+// --columns, every information column that the main file lacks.
 
 namespace loomtide::cli {
 
@@ -28,17 +27,11 @@ int run_merge(const std::vector<std::string>& words) {
     refuse_output_over_inputs(line, line.positional);
     const Table main = read_table(line.positional[0]);
     const Table information = read_table(line.positional[1]);
-    std::optional<std::string> key = line.option("--key");
-    if (!key) {
-        key = recommend_identifier(main, information);
-        if (!key) {
-            throw WorkflowError("These files have no common column to identify records.");
-        }
-    }
-    const auto listed = line.option("--columns");
-    const std::vector<std::string> columns = listed ? split_list(*listed) : information.names();
-    const Table result = lookup_merge(main, information, *key, columns);
-    print_statistics({"Matched by \"" + *key + "\"",
+    const std::string key = choose_identifier(main, information, line.option("--key").value_or(""));
+    const std::vector<std::string> columns =
+        requested_information_columns(main, information, line.option("--columns").value_or(""));
+    const Table result = lookup_merge(main, information, key, columns);
+    print_statistics({"Matched by \"" + key + "\"",
                       count_of(result.column_count() - main.column_count(), "column added", "columns added"),
                       count_of(result.row_count(), "row", "rows")});
     return emit_table(result, line, std::filesystem::path(line.positional[0]));

@@ -6,10 +6,10 @@
 #include "cli/cli_common.h"
 #include "cli/command_inputs.h"
 #include "cli/operation_timer.h"
-#include "core/errors.h"
 #include "core/format.h"
 #include "file_io/export.h"
 #include "file_io/reading.h"
+#include "file_io/split_files.h"
 #include "templates/split_data.h"
 
 // loomtide-cli split FILE --column NAME (--files FOLDER | --sheets WORKBOOK.xlsx) [--overwrite]:

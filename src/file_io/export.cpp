@@ -30,14 +30,6 @@ std::string could_not_save(const std::filesystem::path& target) {
     return "Loomtide could not save \"" + file_name(target) + "\". Close it in Excel and try again.";
 }
 
-void refuse_existing(const std::filesystem::path& target, bool overwrite) {
-    std::error_code error;
-    if (!overwrite && std::filesystem::exists(target, error)) {
-        throw FileReadError("\"" + file_name(target) +
-                            "\" already exists. Confirm replacement or choose another filename.");
-    }
-}
-
 // Formula-like: the first character after any leading Unicode white space is = + - or @.
 bool looks_like_formula(std::string_view text) noexcept {
     std::size_t pos = 0;
@@ -78,6 +70,14 @@ auto translate_failures(const std::filesystem::path& target, Body&& body) {
 }
 
 }  // namespace
+
+void refuse_existing_target(const std::filesystem::path& target, bool overwrite) {
+    std::error_code error;
+    if (!overwrite && std::filesystem::exists(target, error)) {
+        throw FileReadError("\"" + file_name(target) +
+                            "\" already exists. Confirm replacement or choose another filename.");
+    }
+}
 
 std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table) {
     Table copy = table;
@@ -157,7 +157,7 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 void _atomic_write(const std::filesystem::path& target, const std::function<void(const std::filesystem::path&)>& writer,
                    bool overwrite) {
-    refuse_existing(target, overwrite);
+    refuse_existing_target(target, overwrite);
     translate_failures(target, [&] {
         std::filesystem::create_directories(target_folder(target));
         const std::string suffix = target.extension().string();
@@ -182,7 +182,7 @@ std::int64_t save_table(const std::optional<Table>& table, const std::filesystem
             _atomic_write(
                 target, [&](const std::filesystem::path& path) { write_csv(safe, path); }, overwrite);
         } else if (extension == ".xlsx") {
-            refuse_existing(target, overwrite);
+            refuse_existing_target(target, overwrite);
             // Checked in full before the target's folder or any file is touched.
             WorkbookWriter workbook({{"Sheet1", &safe}});
             _atomic_write(
@@ -215,7 +215,7 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
             safe_tables.push_back(std::move(safe));
             total += protected_cells;
         }
-        refuse_existing(target, overwrite);
+        refuse_existing_target(target, overwrite);
         // An empty mapping, or two names alike in their first 31 characters, would lose a sheet:
         // the writer refuses both before anything is written.
         std::vector<std::pair<std::string, const Table*>> named;
@@ -229,26 +229,6 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
                  " protected_cells=" + std::to_string(total));
         return total;
     });
-}
-
-std::int64_t save_split_files(const std::vector<std::pair<std::string, Table>>& groups,
-                              const std::filesystem::path& folder, const std::optional<std::filesystem::path>& source,
-                              bool overwrite) {
-    // Every target is checked before the first is written, so a refused split writes nothing.
-    std::vector<std::filesystem::path> targets;
-    targets.reserve(groups.size());
-    for (const auto& [name, part] : groups) {
-        targets.push_back(folder / (name + ".xlsx"));
-        if (source && same_path(targets.back(), *source)) {
-            throw FileReadError("Loomtide never overwrites the original file.");
-        }
-        refuse_existing(targets.back(), overwrite);
-    }
-    std::int64_t protected_cells = 0;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        protected_cells += save_table(groups[i].second, targets[i], source, overwrite);
-    }
-    return protected_cells;
 }
 
 }  // namespace loomtide

@@ -23,6 +23,9 @@ std::pair<Table, std::int64_t> sanitize_formula_cells(const Table& table);
 /// their absolute forms with links resolved as far as they exist.
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
+/// Raises FileReadError for a target that already exists, unless `overwrite`.
+void refuse_existing_target(const std::filesystem::path& target, bool overwrite);
+
 /// Refuses an existing target unless `overwrite`, creates the target's folder, lets `writer`
 /// fill a new temporary ".loomtide-XXXXXXXX.ext" file there, forces it to disk and renames it
 /// over the target. The temporary file is removed on every path. Raises FileReadError.
@@ -40,14 +43,5 @@ std::int64_t save_workbook_sheets(const std::vector<std::pair<std::string, Table
                                   const std::filesystem::path& target,
                                   const std::optional<std::filesystem::path>& source = std::nullopt,
                                   bool overwrite = false);
-
-/// Saves each table as its own .xlsx workbook in `folder`, named by its entry name and ".xlsx".
-/// Every target is checked (not the source, not existing unless `overwrite`) before the first is
-/// written; a failure stops at the file it met, and the files saved before it stay. Returns the
-/// total number of protected cells. Raises FileReadError.
-std::int64_t save_split_files(const std::vector<std::pair<std::string, Table>>& groups,
-                              const std::filesystem::path& folder,
-                              const std::optional<std::filesystem::path>& source = std::nullopt,
-                              bool overwrite = false);
 
 }  // namespace loomtide

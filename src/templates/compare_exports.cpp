@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <string_view>
+#include <utility>
 
 #include "core/cell_ops.h"
 #include "core/errors.h"
@@ -103,6 +104,17 @@ std::optional<std::string> recommend_identifier(const Table& left, const Table& 
         }
     }
     return best;
+}
+
+std::string choose_identifier(const Table& left, const Table& right, std::string_view typed) {
+    const std::string_view trimmed = trim_whitespace(typed);
+    if (!trimmed.empty()) {
+        return std::string(trimmed);
+    }
+    if (std::optional<std::string> recommended = recommend_identifier(left, right)) {
+        return std::move(*recommended);
+    }
+    throw WorkflowError("These files have no common column to identify records.");
 }
 
 CompareResult compare_exports(const Table& older, const Table& newer, const std::string& key,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/table.h"
@@ -22,6 +23,12 @@ struct CompareResult {
 /// The column that best identifies records in both tables, by (name bonus, uniqueness, name);
 /// nothing when the tables share no column name. Never fails.
 std::optional<std::string> recommend_identifier(const Table& left, const Table& right);
+
+/// The identifier column two tables are matched by: `typed` without white space at its ends when
+/// that leaves a name, else the recommended column. Raises WorkflowError "These files have no
+/// common column to identify records." when neither gives one. Comparing exports and adding
+/// information both choose their identifier here, in the window and on the command line.
+std::string choose_identifier(const Table& left, const Table& right, std::string_view typed);
 
 /// Matches the rows of `older` and `newer` by the identifier column `key` and lists the added,
 /// removed and changed records, in that order of groups. `include` picks the kinds shown

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/limits.h"
 #include "core/row_hashing.h"
+#include "core/text.h"
 
 namespace loomtide {
 
@@ -50,6 +51,30 @@ Table lookup_merge(const Table& main, const Table& information, const std::strin
     }
     ensure_output_size(result);
     return result;
+}
+
+std::vector<std::string> requested_information_columns(const Table& main, const Table& information,
+                                                       std::string_view listed) {
+    std::vector<std::string> columns;
+    while (true) {
+        const std::size_t comma = listed.find(',');
+        const std::string_view piece = trim_whitespace(listed.substr(0, comma));
+        if (!piece.empty()) {
+            columns.emplace_back(piece);
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        listed.remove_prefix(comma + 1);
+    }
+    if (columns.empty()) {
+        for (const auto& name : information.names()) {
+            if (!main.has_column(name)) {
+                columns.push_back(name);
+            }
+        }
+    }
+    return columns;
 }
 
 }  // namespace loomtide

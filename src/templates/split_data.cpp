@@ -1,6 +1,7 @@
 #include "templates/split_data.h"
 
 #include <set>
+#include <stdexcept>
 
 #include "core/errors.h"
 #include "core/limits.h"
@@ -30,6 +31,34 @@ std::vector<std::pair<std::string, Table>> split_data(const Table& table, const 
         parts.emplace_back(std::move(name), table.gather_rows(rows[group]));
     }
     return parts;
+}
+
+Table stack_split_groups(const std::vector<std::pair<std::string, Table>>& groups) {
+    if (groups.empty()) {
+        throw std::invalid_argument("no groups to stack");
+    }
+    const Table& first = groups.front().second;
+    std::size_t rows = 0;
+    for (const auto& group : groups) {
+        rows += group.second.row_count();
+    }
+    // Every group holds the split table's columns in its order, so they line up by position.
+    std::vector<ColumnPtr> columns;
+    columns.reserve(first.column_count());
+    for (std::size_t c = 0; c < first.column_count(); ++c) {
+        ColumnBuilder builder(rows);
+        for (const auto& group : groups) {
+            const Column& column = *group.second.column(c);
+            for (std::size_t row = 0; row < column.size(); ++row) {
+                builder.append_from(column, row);
+            }
+        }
+        columns.push_back(builder.finish(first.column(c)->kind()));
+    }
+    if (columns.empty()) {
+        return Table(rows);
+    }
+    return Table(first.names(), std::move(columns));
 }
 
 }  // namespace loomtide

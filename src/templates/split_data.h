@@ -13,4 +13,8 @@ namespace loomtide {
 /// More than MAX_SPLIT_GROUPS groups are refused before any group is built.
 std::vector<std::pair<std::string, Table>> split_data(const Table& table, const std::string& column);
 
+/// The groups of a split stacked again in group order, rows numbered afresh: the preview of a
+/// whole split. A split without groups has nothing to stack and raises std::invalid_argument.
+Table stack_split_groups(const std::vector<std::pair<std::string, Table>>& groups);
+
 }  // namespace loomtide

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "file_io/disk_calls.h"
 #include "file_io/export.h"
+#include "file_io/split_files.h"
 #include "storage/workflow_store.h"
 #include "support/failure.h"
 #include "support/temp_dir.h"

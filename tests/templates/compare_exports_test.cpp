@@ -203,5 +203,19 @@ TEST(RecommendIdentifier, BonusThenUniquenessThenGreaterName) {
     }
 }
 
+TEST(ChooseIdentifier, TypedNameThenRecommendationThenRefusal) {
+    const Table older = make_table({{"Name", {T("a"), T("b")}}, {"CustomerID", {I(1), I(2)}}});
+    const Table newer = make_table({{"CustomerID", {I(1), I(3)}}, {"Name", {T("a"), T("c")}}});
+    // A typed name is taken without its surrounding blanks, whether or not it is a column.
+    EXPECT_EQ(choose_identifier(older, newer, " \tName\u00a0"), "Name");
+    EXPECT_EQ(choose_identifier(older, newer, "Region"), "Region");
+    EXPECT_EQ(choose_identifier(older, newer, "   "), "CustomerID");
+    EXPECT_EQ(choose_identifier(older, newer, ""), "CustomerID");
+    EXPECT_EQ(what_of([&] {
+                  choose_identifier(older, make_table({{"Total", {I(1)}}}), " ");
+              }),
+              "These files have no common column to identify records.");
+}
+
 }  // namespace
 }  // namespace loomtide

@@ -84,5 +84,24 @@ TEST(LookupMerge, RefusesMissingColumnsAndRepeatedInformationKeys) {
     }
 }
 
+TEST(RequestedInformationColumns, CommaSeparatedNamesElseEveryColumnMainLacks) {
+    struct Case {
+        const char* listed;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"Region , ,AccountManager", {"Region", "AccountManager"}},
+        {"Since", {"Since"}},
+        {"Nowhere,", {"Nowhere"}},  // refused later by lookup_merge, with its own message
+        {"", {"AccountManager", "Since"}},
+        {" , ,", {"AccountManager", "Since"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(requested_information_columns(orders(), customers(), c.listed), c.expected) << c.listed;
+    }
+    // An information file holding only main's columns leaves nothing to request.
+    EXPECT_TRUE(requested_information_columns(orders(), orders(), "").empty());
+}
+
 }  // namespace
 }  // namespace loomtide

@@ -138,5 +138,15 @@ TEST(SplitData, AtMost500Groups) {
     }
 }
 
+TEST(StackSplitGroups, GroupsStackedInGroupOrder) {
+    const Table table = make_table({{"Country", {T("b"), T("a"), M(), T("b")}}, {"Amount", {I(1), I(2), I(3), I(4)}}});
+    const Table stacked = stack_split_groups(split_data(table, "Country"));
+    EXPECT_EQ(stacked.names(), table.names());
+    EXPECT_EQ(kinded_cells(stacked, 0), (std::vector<std::string>{"text:a", "text:b", "text:b", "-"}));
+    EXPECT_EQ(kinded_cells(stacked, 1), (std::vector<std::string>{"integer:2", "integer:1", "integer:4", "integer:3"}));
+    // A table without rows splits into nothing, which has nothing to stack.
+    EXPECT_THROW(stack_split_groups(split_data(make_table({{"V", {}}}), "V")), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace loomtide
