@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/advanced_page.h"
@@ -39,7 +40,18 @@ HomePage::HomePage(MainWindow& window, QWidget* parent) : QWidget(parent), windo
 }
 
 void HomePage::_build() {
-    auto* layout = new QVBoxLayout(this);
+    // The cards, the list and its buttons need more height than the smallest window leaves the
+    // page: there the page scrolls rather than squeezing the cards over each other.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 0);
     layout->setSpacing(10);
 
@@ -99,6 +111,9 @@ void HomePage::_build_automations(QVBoxLayout* layout) {
 
     automation_list = new QListWidget(this);
     automation_list->setSpacing(4);
+    // Room for one automation: the list grows with the window, and at the window's opening size
+    // the whole page fits without scrolling.
+    automation_list->setMinimumHeight(48);
     connect(automation_list, &QListWidget::itemDoubleClicked, this, &HomePage::run_selected);
     layout->addWidget(automation_list, 1);
 

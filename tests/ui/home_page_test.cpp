@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
 #include "ui/paths.h"
+#include "ui/style.h"
 #include "ui/welcome_dialog.h"
 #include "window_harness.h"
 
@@ -109,6 +111,29 @@ private slots:
         QCOMPARE(list_texts(*scripted.window), QStringList{QStringLiteral("Clean French Orders")});
         QVERIFY(!std::filesystem::exists(automation_file()));
         QVERIFY(scripted.dialogs->calls.empty());
+    }
+
+    void at_the_smallest_window_the_cards_keep_their_height_and_the_page_scrolls() {
+        ui::apply_style(*qApp);
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        window.resize(window.minimumSize());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const std::vector<QPushButton*>& cards = window.home().cards;
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            QVERIFY2(cards[i]->height() >= 70, qPrintable(cards[i]->text()));
+            if (i >= 2) {
+                // The card below another starts under it, never on top of it.
+                QVERIFY(cards[i]->mapTo(&window, QPoint(0, 0)).y() >=
+                        cards[i - 2]->mapTo(&window, QPoint(0, cards[i - 2]->height())).y());
+            }
+        }
+        auto* scroll = window.home().findChild<QScrollArea*>();
+        QVERIFY(scroll != nullptr);
+        scroll->ensureWidgetVisible(window.home().delete_button);
+        QVERIFY(!window.home().delete_button->visibleRegion().isEmpty());
+        qApp->setStyleSheet(QString());
     }
 
     void with_nothing_selected_only_run_speaks() {
