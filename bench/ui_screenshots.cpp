@@ -1,0 +1,107 @@
+// Saves pictures of the home page, the welcome and the privacy dialog, and the demo's result, for
+// looking at the window's looks by eye: each at the window's minimum size 900 x 650 and at the
+// size it opens with.
+//
+//   ui_screenshots OUT_FOLDER
+//
+// Run it under xvfb-run; it uses a scratch data folder and settings file of its own, never the
+// user's. It is a look, not a test.
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "ui/home_page.h"
+#include "ui/main_window.h"
+#include "ui/scripted_dialog_service.h"
+#include "ui/style.h"
+
+namespace {
+
+bool save(const QPixmap& picture, const QString& path) {
+    if (picture.save(path)) {
+        std::printf("saved %s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
+        return true;
+    }
+    std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+    return false;
+}
+
+/// A dialog script that shows the dialog over the window, saves the dialog alone and the whole
+/// screen, and closes it as Escape would.
+std::function<int(QDialog&)> photograph(const QString& folder, const QString& name, bool& saved) {
+    return [folder, name, &saved](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        saved = save(dialog.grab(), folder + QStringLiteral("/%1.png").arg(name)) &&
+                save(QGuiApplication::primaryScreen()->grabWindow(0),
+                     folder + QStringLiteral("/%1-over-window.png").arg(name));
+        dialog.hide();
+        return static_cast<int>(QDialog::Rejected);
+    };
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "no scratch folder\n");
+        return 1;
+    }
+    qputenv("LOCALAPPDATA", scratch.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LoomtideScreenshots"));
+    QApplication::setOrganizationName(QStringLiteral("LoomtideScreenshots"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: ui_screenshots OUT_FOLDER\n");
+        return 2;
+    }
+    const QString folder = args.at(1);
+
+    loomtide::ui::apply_style(app);
+    auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
+    loomtide::ui::MainWindow window(std::nullopt, dialogs);
+    window.resize(900, 650);
+    window.move(0, 0);
+    window.show();
+    bool ok = true;
+    bool welcome_saved = false;
+    dialogs->dialog_scripts.push_back(photograph(folder, QStringLiteral("welcome-900x650"), welcome_saved));
+    QApplication::processEvents();
+    ok = welcome_saved && save(window.grab(), folder + QStringLiteral("/home-900x650.png"));
+    // At the smallest size the page scrolls; its lower end holds the saved automations.
+    auto* scroll = window.home().findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ok = ok && save(window.grab(), folder + QStringLiteral("/home-900x650-scrolled.png"));
+    scroll->verticalScrollBar()->setValue(0);
+
+    bool privacy_saved = false;
+    dialogs->dialog_scripts.push_back(photograph(folder, QStringLiteral("privacy-900x650"), privacy_saved));
+    window.open_privacy();
+    ok = ok && privacy_saved;
+
+    window.resize(1120, 790);
+    QApplication::processEvents();
+    ok = ok && save(window.grab(), folder + QStringLiteral("/home-1120x790.png"));
+
+    window.resize(900, 650);
+    window.home().try_demo();
+    QApplication::processEvents();
+    ok = ok && save(window.grab(), folder + QStringLiteral("/demo-result-900x650.png"));
+    for (const auto& call : dialogs->calls) {
+        std::fprintf(stderr, "dialog %s: %s / %s\n", qPrintable(call.kind), qPrintable(call.title),
+                     qPrintable(call.text));
+    }
+    return ok ? 0 : 1;
+}
