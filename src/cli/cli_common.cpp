@@ -50,18 +50,28 @@ std::optional<std::string> CommandLine::option(const std::string& name) const {
     return found->second;
 }
 
+std::vector<std::string> CommandLine::values(const std::string& name) const {
+    const auto found = repeated.find(name);
+    return found == repeated.end() ? std::vector<std::string>() : found->second;
+}
+
 CommandLine parse_command_line(const std::vector<std::string>& words, const std::set<std::string>& value_options,
-                               const std::set<std::string>& flag_options) {
+                               const std::set<std::string>& flag_options,
+                               const std::set<std::string>& repeated_options) {
     CommandLine line;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word.rfind("--", 0) != 0) {
             line.positional.push_back(word);
-        } else if (value_options.count(word)) {
+        } else if (value_options.count(word) || repeated_options.count(word)) {
             if (i + 1 >= words.size()) {
                 throw UsageError(word + " needs a value");
             }
-            line.options[word] = words[++i];
+            if (repeated_options.count(word)) {
+                line.repeated[word].push_back(words[++i]);
+            } else {
+                line.options[word] = words[++i];
+            }
         } else if (flag_options.count(word)) {
             line.flags.insert(word);
         } else {

@@ -37,17 +37,22 @@ int finish_output(int status);
 
 struct CommandLine {
     std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // "--sheet" -> "Sheet1"
-    std::set<std::string> flags;                 // "--overwrite"
+    std::map<std::string, std::string> options;                // "--sheet" -> "Sheet1"
+    std::set<std::string> flags;                               // "--overwrite"
+    std::map<std::string, std::vector<std::string>> repeated;  // "--map" -> {"Country=Land", ...}
 
     std::optional<std::string> option(const std::string& name) const;
+    /// Every value of an option that may be given several times, in command-line order.
+    std::vector<std::string> values(const std::string& name) const;
     bool flag(const std::string& name) const { return flags.count(name) != 0; }
 };
 
 /// Parses the words after the command name. Options in `value_options` take the next word;
-/// those in `flag_options` take none; anything else starting with "--" is a UsageError.
+/// those in `flag_options` take none; those in `repeated_options` take the next word each time
+/// they are given; anything else starting with "--" is a UsageError.
 CommandLine parse_command_line(const std::vector<std::string>& words, const std::set<std::string>& value_options,
-                               const std::set<std::string>& flag_options);
+                               const std::set<std::string>& flag_options,
+                               const std::set<std::string>& repeated_options = {});
 
 /// Writes {"columns": [{"name": ..., "kind": ...}], "rows": [[cell, ...], ...]} where a missing
 /// cell is null and any other cell is [its own kind, its text form]. Streams; builds no DOM.

@@ -9,42 +9,68 @@
 #include "core/errors.h"
 #include "core/models.h"
 #include "engine/column_check.h"
+#include "engine/column_mapping.h"
 #include "engine/runner.h"
 #include "file_io/reading.h"
 #include "storage/workflow_store.h"
 
-// loomtide-cli run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--output PATH] [--overwrite]
-//   [--time-run]
+// loomtide-cli run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--map OLD=NEW ...] [--update]
+//   [--output PATH] [--overwrite] [--time-run]
 // Reads INPUT, checks and runs one stored automation over it and prints the result like
 // `inspect` (or saves it with --output), then the statistics lines on stderr. AUTOMATION.json holds
 // one stored automation or an array of them, as the automation file does; --name picks one from
-// an array, which may be left out when the array holds only one. --time-run adds the reading and
-// running times on stderr, the run's as "bench-op-seconds: WALL CPU" for the benchmarks.
+// an array, which may be left out when the array holds only one. Each --map makes the automation
+// read the file's column NEW wherever it read OLD (split at the first "="), for a file whose
+// columns were renamed; --update then writes the automation so matched back to AUTOMATION.json,
+// in place, atomically and in the automation file's form (an array). --time-run adds the reading
+// and running times on stderr, the run's as "bench-op-seconds: WALL CPU" for the benchmarks.
 
 namespace loomtide::cli {
 
 namespace {
 
+// Every automation of the file and the position of the one to run.
+struct Chosen {
+    std::vector<Workflow> all;
+    std::size_t index = 0;
+};
+
 // The automation file is read as the store reads its own, with the same checks and message;
 // one stored automation is taken as a list of it.
-Workflow choose_automation(const std::filesystem::path& path, const std::optional<std::string>& name) {
-    std::vector<Workflow> all = read_workflow_file(path, true);
+Chosen choose_automation(const std::filesystem::path& path, const std::optional<std::string>& name) {
+    Chosen chosen{read_workflow_file(path, true), 0};
     if (!name) {
-        if (all.empty()) {
+        if (chosen.all.empty()) {
             throw UsageError("the automation file holds no automation");
         }
-        if (all.size() != 1) {
-            throw UsageError("the automation file holds " + std::to_string(all.size()) +
+        if (chosen.all.size() != 1) {
+            throw UsageError("the automation file holds " + std::to_string(chosen.all.size()) +
                              " automations; choose one with --name");
         }
-        return std::move(all.front());
+        return chosen;
     }
-    for (auto& workflow : all) {
-        if (workflow.name == *name) {
-            return std::move(workflow);
+    for (; chosen.index < chosen.all.size(); ++chosen.index) {
+        if (chosen.all[chosen.index].name == *name) {
+            return chosen;
         }
     }
     throw UsageError("the automation file holds no automation named \"" + *name + "\"");
+}
+
+// Each --map OLD=NEW, split at the first "=".
+ColumnMapping parse_mapping(const std::vector<std::string>& values) {
+    ColumnMapping mapping;
+    for (const std::string& value : values) {
+        const std::size_t equals = value.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            throw UsageError("--map takes OLD=NEW: the automation's column, then the file's");
+        }
+        std::string from = value.substr(0, equals);
+        if (!mapping.emplace(from, value.substr(equals + 1)).second) {
+            throw UsageError("--map gives the column \"" + from + "\" twice");
+        }
+    }
+    return mapping;
 }
 
 // Wall and CPU seconds since construction.
@@ -63,12 +89,17 @@ int run_automation(const std::vector<std::string>& words) {
     std::set<std::string> values = OUTPUT_VALUE_OPTIONS;
     values.insert({"--sheet", "--name"});
     std::set<std::string> flags = OUTPUT_FLAG_OPTIONS;
-    flags.insert("--time-run");
-    const CommandLine line = parse_command_line(words, values, flags);
+    flags.insert({"--time-run", "--update"});
+    const CommandLine line = parse_command_line(words, values, flags, {"--map"});
     if (line.positional.size() != 2) {
         throw UsageError("run takes AUTOMATION.json and INPUT");
     }
-    const Workflow workflow = choose_automation(line.positional[0], line.option("--name"));
+    const ColumnMapping mapping = parse_mapping(line.values("--map"));
+    if (line.flag("--update") && mapping.empty()) {
+        throw UsageError("--update needs at least one --map");
+    }
+    const std::filesystem::path automation_file = line.positional[0];
+    Chosen chosen = choose_automation(automation_file, line.option("--name"));
     const std::filesystem::path input = line.positional[1];
 
     const Stopwatch reading;
@@ -76,12 +107,26 @@ int run_automation(const std::vector<std::string>& words) {
     const double read_wall = reading.wall();
     const double read_cpu = reading.cpu();
 
+    // A mapping is refused before anything runs when it names a column the automation does not
+    // read or one the file lacks.
+    Workflow workflow = chosen.all[chosen.index];
+    if (!mapping.empty()) {
+        check_column_mapping(workflow, mapping, table.names());
+        workflow = rename_column_references(workflow, mapping);
+    }
+
     const Stopwatch running;
     validate_workflow(table, workflow);
     // Handed over: columns a step replaces are let go during the run instead of after it.
     RunResult result = run(std::move(table), workflow);
     const double run_wall = running.wall();
     const double run_cpu = running.cpu();
+
+    // Only a run that succeeded updates the automation; the rest of the file stays as it was.
+    if (line.flag("--update")) {
+        chosen.all[chosen.index] = std::move(workflow);
+        WorkflowStore(automation_file).save_all(chosen.all);
+    }
 
     const int status = emit_table(result.dataframe, line, input);
     print_statistics(result.statistics);
@@ -93,7 +138,8 @@ int run_automation(const std::vector<std::string>& words) {
 }
 
 const bool registered = register_command(
-    "run", {"run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--output PATH] [--overwrite] [--time-run]",
+    "run", {"run AUTOMATION.json INPUT [--sheet NAME] [--name NAME] [--map OLD=NEW ...] [--update] [--output PATH] "
+            "[--overwrite] [--time-run]",
             run_automation});
 
 }  // namespace

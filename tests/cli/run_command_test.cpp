@@ -2,8 +2,12 @@
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "storage/workflow_store.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
@@ -98,6 +102,92 @@ TEST(RunCommand, FillingAColumnOfOnlyMissingCellsWithANumberKeepsItReal) {
                                         " --output " + (folder / "out.csv").string());
     EXPECT_EQ(filled.status, 0) << filled.err;
     EXPECT_EQ(read_file(folder / "out.csv"), "\xEF\xBB\xBFk,v\na,0.0\nb,0.0\n");
+}
+
+// The starter automation over a generated orders export, once as it was and once with its
+// Country column renamed to Land: refused without a mapping, the same result with one.
+TEST(RunCommand, MapsARenamedColumnAndGivesTheOriginalResult) {
+    TempDir folder;
+    const auto original = folder / "orders.csv";
+    const auto renamed = folder / "orders_land.csv";
+    const std::string generate = std::string(LOOMTIDE_PYTHON) + " " + LOOMTIDE_SCRIPTS_DIR +
+                                 "/../bench/generate_orders.py --rows 3000 --format csv --out " + original.string();
+    ASSERT_EQ(std::system(generate.c_str()), 0);
+    std::string orders = read_file(original);
+    const std::size_t header_end = orders.find('\n');
+    const std::size_t country = orders.find("Country");
+    ASSERT_LT(country, header_end);
+    write_file(renamed, orders.replace(country, 7, "Land"));
+    write_file(folder / "starter.json", workflows_json_text({starter_workflow()}));
+    const std::string automation = "run " + (folder / "starter.json").string() + " ";
+
+    const auto expected = cli(folder, automation + original.string());
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const auto refused = cli(folder, automation + renamed.string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.substr(0, refused.err.find("Available columns:")),
+              "This workflow requires the column \"Country\", but it was not found in this file.\n\n");
+    EXPECT_EQ(refused.out, "");
+
+    auto mapped = cli(folder, automation + renamed.string() + " --map Country=Land");
+    ASSERT_EQ(mapped.status, 0) << mapped.err;
+    EXPECT_EQ(mapped.err, expected.err) << "the statistics lines differ";
+    const std::string land = R"({"name": "Land", "kind")";
+    ASSERT_NE(mapped.out.find(land), std::string::npos);
+    mapped.out.replace(mapped.out.find(land), land.size(), R"({"name": "Country", "kind")");
+    EXPECT_EQ(mapped.out, expected.out);
+    EXPECT_EQ(read_file(folder / "starter.json"), workflows_json_text({starter_workflow()}))
+        << "a run without --update changed the automation";
+}
+
+TEST(RunCommand, UpdateWritesTheMatchedAutomationBackInPlace) {
+    TempDir folder;
+    write_file(folder / "automations.json", AUTOMATIONS);
+    write_file(folder / "orders.csv", "Land,Pieces\nFRANCE,2\nSpain,1\n");
+    const std::string clean =
+        "run " + (folder / "automations.json").string() + " " + (folder / "orders.csv").string() + " --name Clean";
+
+    // Refused before anything runs or is written: a column the automation does not read, a
+    // target the file lacks, a malformed or repeated mapping, --update without a mapping.
+    struct Refusal {
+        const char* options;
+        int status;
+        const char* message;
+    } refusals[] = {
+        {" --map Region=Land --update", 1,
+         "This automation does not use a column named \"Region\", so it cannot be matched to another column.\n"},
+        {" --map Country=Lnd --update", 1,
+         "This workflow requires the column \"Lnd\", but it was not found in this file.\n\n"
+         "Available columns:\nLand\nPieces\n"},
+        {" --map Country --update", 2, nullptr},
+        {" --map Country=Land --map Country=Pieces --update", 2, nullptr},
+        {" --update", 2, nullptr},
+    };
+    for (const Refusal& refusal : refusals) {
+        const auto outcome = cli(folder, clean + refusal.options);
+        EXPECT_EQ(outcome.status, refusal.status) << refusal.options;
+        if (refusal.message != nullptr) {
+            EXPECT_EQ(outcome.err, refusal.message);
+        }
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(read_file(folder / "automations.json"), AUTOMATIONS) << refusal.options;
+    }
+
+    const auto updated = cli(folder, clean + " --map Country=Land --update");
+    ASSERT_EQ(updated.status, 0) << updated.err;
+    const std::vector<Workflow> stored = read_workflow_file(folder / "automations.json");
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].name, "Sort");
+    EXPECT_EQ(stored[1].actions.at(1).params["column"], "Land");
+    EXPECT_EQ(stored[1].actions.at(1).params["value"], "FRANCE");
+    EXPECT_EQ(stored[2].actions.at(0).params["column"], "City");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".loomtide-workflows-", 0), 0u) << "temporary file left";
+    }
+    // The next run needs no mapping.
+    const auto again = cli(folder, clean);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, updated.out);
 }
 
 TEST(FindingsCommand, PrintsTheFindingsAsJson) {
