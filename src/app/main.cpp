@@ -3,6 +3,7 @@
 #include "core/logging_setup.h"
 #include "ui/main_window.h"
 #include "ui/style.h"
+#include "ui/window_icon.h"
 
 int main(int argc, char* argv[]) {
     // The log comes first, so that its start line is written even if the window fails to start.
@@ -11,6 +12,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Loomtide"));
     QApplication::setOrganizationName(QStringLiteral("Loomtide"));
     QApplication::setOrganizationDomain(QStringLiteral("loomtide.app"));
+    // The desktop matches the window to its menu entry by this name; dialogs show the program's icon.
+    QApplication::setDesktopFileName(QStringLiteral(LOOMTIDE_APP_ID));
+    QApplication::setWindowIcon(loomtide::ui::window_icon());
     loomtide::ui::apply_style(app);
     loomtide::ui::MainWindow window;
     window.show();

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -25,6 +24,7 @@
 #include "ui/home_page.h"
 #include "ui/paths.h"
 #include "ui/session.h"
+#include "ui/window_icon.h"
 #include "ui/workspace_page.h"
 
 namespace loomtide::ui {
@@ -49,19 +49,12 @@ std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
 
 }  // namespace
 
-std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
-    std::filesystem::path path = to_path(QCoreApplication::applicationDirPath());
-    for (const std::string& part : parts) {
-        path /= part;
-    }
-    return path;
-}
-
 MainWindow::MainWindow(std::optional<WorkflowStore> store, std::shared_ptr<DialogService> dialogs, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()),
       session_(new Session(store ? std::move(*store) : WorkflowStore(), this)) {
     setWindowTitle(QString::fromUtf8(DISPLAY_VERSION));
+    setWindowIcon(window_icon());
     setMinimumSize(900, 650);
     resize(1120, 790);
     setAcceptDrops(true);

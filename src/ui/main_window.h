@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "storage/workflow_store.h"
 #include "ui/dialog_service.h"
+#include "ui/resource_folder.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -33,16 +33,13 @@ inline constexpr const char* FEEDBACK_URL = LOOMTIDE_FEEDBACK_URL;
 #else
 inline constexpr const char* FEEDBACK_URL = "";
 #endif
-/// The questionnaire shipped beside the executable.
+/// The questionnaire shipped in the resource folder.
 inline constexpr const char* FEEDBACK_FILE = "BETA_FEEDBACK.md";
 inline constexpr const char* STATUS_START_TEXT =
     "Your spreadsheet contents stay on this computer and are not uploaded to Loomtide.";
 
 /// The pages of the stack, by index.
 enum class Page { home = 0, workspace = 1, advanced = 2 };
-
-/// Joins path parts onto the program's resource folder (the folder of the executable).
-std::filesystem::path resource_path(std::initializer_list<std::string> parts = {});
 
 /// The one window: the frame around the pages (header, menus, subtitle, page stack, status line),
 /// the one warning box and the exception boundary. It owns the session, which holds every piece of
