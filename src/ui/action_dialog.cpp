@@ -75,6 +75,7 @@ ActionDialog::ActionDialog(QStringList columns, std::optional<Action> existing, 
     auto* form_area = new QWidget(this);
     form_ = new QFormLayout(form_area);
     form_->setContentsMargins(0, 0, 0, 0);
+    form_->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(form_area, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

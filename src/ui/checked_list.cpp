@@ -8,6 +8,8 @@ QListWidget* checked_list(const QStringList& items, const std::optional<QStringL
     auto* list = new QListWidget(parent);
     list->setMinimumHeight(120);
     list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Entries are measured by the style sheet's item padding, so the list takes it on first.
+    list->ensurePolished();
     for (const QString& text : items) {
         auto* entry = new QListWidgetItem(text, list);
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
