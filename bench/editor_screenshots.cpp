@@ -1,0 +1,131 @@
+// Pictures of the advanced editor and the step dialog as users see them, for looking at the
+// layout (nothing clipped at the window's minimum size). Not a test.
+//
+//   editor_screenshots OUT_FOLDER
+//
+// Run it under xvfb-run; its data folder and settings live in a scratch folder it removes.
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "core/logging_setup.h"
+#include "ui/action_dialog.h"
+#include "ui/advanced_page.h"
+#include "ui/main_window.h"
+#include "ui/scripted_dialog_service.h"
+#include "ui/session.h"
+#include "ui/style.h"
+
+namespace {
+
+using loomtide::Action;
+using loomtide::SettingValue;
+
+bool save(QWidget& widget, const QString& path) {
+    widget.repaint();
+    QApplication::processEvents();
+    if (!widget.grab().save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+QString write_orders(const QTemporaryDir& scratch) {
+    const QString path = QDir(scratch.path()).filePath(QStringLiteral("Weekly_Orders_Export_March.csv"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("OrderID,Region,Product,Quantity,Unit Price,Order Date\n");
+        const char* regions[] = {"North", "South", "East", "West"};
+        const char* products[] = {"Tea", "Coffee", "Cocoa"};
+        for (int i = 0; i < 60; ++i) {
+            file.write(QStringLiteral("%1,%2,%3,%4,%5,2024-03-%6\n")
+                           .arg(1000 + i)
+                           .arg(QString::fromLatin1(regions[i % 4]), QString::fromLatin1(products[i % 3]))
+                           .arg(1 + i % 7)
+                           .arg(2.5 + i % 3)
+                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                           .toUtf8());
+        }
+    }
+    return path;
+}
+
+const std::vector<Action> STEPS{
+    Action{"remove_empty_rows", SettingValue::object()},
+    Action{"filter", SettingValue::parse(R"({"logic":"OR","conditions":[)"
+                                         R"({"column":"Region","condition":"equals","value":"North"},)"
+                                         R"({"column":"Quantity","condition":"greater_than","value":"4"}]})")},
+    Action{"calculate_column", SettingValue::parse(R"({"name":"Total","formula":"Quantity * [Unit Price]"})")},
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: editor_screenshots OUT_FOLDER\n");
+        return 2;
+    }
+    // The user's own automations, log and settings are never touched.
+    QTemporaryDir scratch;
+    qputenv("LOCALAPPDATA", QDir(scratch.path()).filePath(QStringLiteral("appdata")).toLocal8Bit());
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       QDir(scratch.path()).filePath(QStringLiteral("settings")));
+    loomtide::configure_logging();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("LoomtideShots"));
+    QApplication::setOrganizationName(QStringLiteral("LoomtideShots"));
+    QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    loomtide::ui::apply_style(app);
+
+    auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
+    loomtide::ui::MainWindow window(std::nullopt, dialogs);
+    loomtide::ui::AdvancedPage& page = window.advanced();
+    dialogs->open_file_answers.push_back(write_orders(scratch));
+    window.show();
+    page.open_advanced();
+    page.choose_file_btn->click();
+    window.session().actions = STEPS;
+    page.refresh_actions();
+    page.name_edit->setText(QStringLiteral("Weekly north orders"));
+    page.mark_dirty();
+    page.action_list->setCurrentRow(1);
+    QApplication::processEvents();
+
+    bool saved = save(window, out.filePath(QStringLiteral("editor-1120x790.png")));
+    window.resize(900, 650);
+    QApplication::processEvents();
+    saved = save(window, out.filePath(QStringLiteral("editor-900x650.png"))) && saved;
+    page.advanced_run->click();
+    saved = save(window, out.filePath(QStringLiteral("editor-run-900x650.png"))) && saved;
+
+    QStringList columns{"OrderID", "Region", "Product", "Quantity", "Unit Price", "Order Date"};
+    loomtide::ui::ActionDialog filter(columns, STEPS[1], *dialogs, &window);
+    filter.show();
+    saved = save(filter, out.filePath(QStringLiteral("step-dialog-filter.png"))) && saved;
+    filter.resize(filter.minimumSize());
+    saved = save(filter, out.filePath(QStringLiteral("step-dialog-filter-minimum.png"))) && saved;
+    loomtide::ui::ActionDialog calculate(columns, STEPS[2], *dialogs, &window);
+    calculate.show();
+    saved = save(calculate, out.filePath(QStringLiteral("step-dialog-calculate.png"))) && saved;
+    loomtide::ui::ActionDialog clean(columns, std::nullopt, *dialogs, &window);
+    clean.select_kind("clean_text");
+    clean.show();
+    saved = save(clean, out.filePath(QStringLiteral("step-dialog-clean.png"))) && saved;
+
+    for (const auto& call : dialogs->calls) {
+        std::fprintf(stderr, "dialog %s: %s\n", qPrintable(call.title), qPrintable(call.text));
+    }
+    return saved ? 0 : 1;
+}
