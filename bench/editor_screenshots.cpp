@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 
 #include "core/logging_setup.h"
+#include "file_io/export.h"
 #include "ui/action_dialog.h"
 #include "ui/advanced_page.h"
 #include "ui/main_window.h"
+#include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
 #include "ui/style.h"
@@ -109,6 +111,18 @@ int main(int argc, char* argv[]) {
     saved = save(window, out.filePath(QStringLiteral("editor-900x650.png"))) && saved;
     page.advanced_run->click();
     saved = save(window, out.filePath(QStringLiteral("editor-run-900x650.png"))) && saved;
+    page.action_list->setCurrentRow(0);
+    page.preview_btn->click();
+    saved = save(window, out.filePath(QStringLiteral("editor-preview-900x650.png"))) && saved;
+
+    // A workbook of two sheets shows the sheet choice, which takes room from the step list.
+    const QString book = QDir(scratch.path()).filePath(QStringLiteral("Orders.xlsx"));
+    const loomtide::Table orders = *window.session().dataframe;
+    loomtide::save_workbook_sheets({{"March", orders}, {"April", orders}}, loomtide::ui::to_path(book));
+    dialogs->open_file_answers.push_back(book);
+    page.choose_file_btn->click();
+    page.action_list->setCurrentRow(2);
+    saved = save(window, out.filePath(QStringLiteral("editor-workbook-900x650.png"))) && saved;
 
     QStringList columns{"OrderID", "Region", "Product", "Quantity", "Unit Price", "Order Date"};
     loomtide::ui::ActionDialog filter(columns, STEPS[1], *dialogs, &window);
