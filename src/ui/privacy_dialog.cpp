@@ -6,19 +6,9 @@
 #include <QVBoxLayout>
 
 #include "ui/main_window.h"
+#include "ui/wrapped_label.h"
 
 namespace loomtide::ui {
-
-namespace {
-
-QLabel* wrapped_label(const QString& text, const char* object_name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(object_name));
-    label->setWordWrap(true);
-    return label;
-}
-
-}  // namespace
 
 PrivacyDialog::PrivacyDialog(MainWindow& window) : QDialog(&window) {
     setObjectName(QStringLiteral("privacyDialog"));
