@@ -70,8 +70,9 @@ public:
     void _set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet = std::nullopt);
     /// Forgets the result, the pending automation and the saved output on every page.
     void _clear_result_state();
-    /// Checks and runs an automation over the current table and shows its result here.
-    void _run_steps(const Workflow& workflow);
+    /// Checks and runs an automation over the current table and shows its result here. A run
+    /// whose columns were matched to a renamed file says how many in its log line.
+    void _run_steps(const Workflow& workflow, std::size_t mapped_columns = 0);
     void _show_run_result(const RunResult& run_result);
     void _show_result(const Table& table, const std::vector<std::string>& statistics);
 

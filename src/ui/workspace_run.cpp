@@ -11,7 +11,7 @@
 
 namespace loomtide::ui {
 
-void WorkspacePage::_run_steps(const Workflow& workflow) {
+void WorkspacePage::_run_steps(const Workflow& workflow, std::size_t mapped_columns) {
     if (!session_.dataframe) {
         return;
     }
@@ -25,8 +25,10 @@ void WorkspacePage::_run_steps(const Workflow& workflow) {
     session_.pending_workflow = workflow;
     _show_run_result(*outcome);
     window_.show_page(Page::workspace);
+    // Only the count of a mapping is logged: its column names stay off the log.
     log_info("Ran automation kind=" + workflow.kind + " before_rows=" + std::to_string(outcome->before_rows) +
-             " after_rows=" + std::to_string(outcome->after_rows));
+             " after_rows=" + std::to_string(outcome->after_rows) +
+             (mapped_columns > 0 ? " mapped_columns=" + std::to_string(mapped_columns) : std::string()));
 }
 
 void WorkspacePage::_show_run_result(const RunResult& run_result) {
