@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/text.h"
 #include "storage/workflow_store.h"
+#include "ui/column_matching.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/paths.h"
@@ -141,8 +142,24 @@ void HomePage::run_selected() {
             return;
         }
         workspace._set_file(path, sheet.sheet);
-        workspace._run_steps(workflow);
+        run_matching_columns(
+            window_, QStringLiteral("This automation can't run"), workflow,
+            {.run = [&workspace](const Workflow& run, std::size_t mapped) { workspace._run_steps(run, mapped); },
+             .update = [this](const Workflow& matched) { _keep_matched(matched); }});
     });
+}
+
+void HomePage::_keep_matched(const Workflow& matched) {
+    // The run has already shown its result; a failed write is reported on its own.
+    try {
+        _upsert(matched);
+    } catch (const LoomtideError& failure) {
+        window_.error(QString::fromUtf8(SAVE_FAILED_TITLE), QString::fromStdString(failure.what()));
+        return;
+    }
+    window_.show_status(QStringLiteral("Automation \u201c%1\u201d now reads the matched columns.")
+                            .arg(QString::fromStdString(matched.name)),
+                        6000);
 }
 
 void HomePage::rename_selected() {

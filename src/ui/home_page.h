@@ -76,6 +76,8 @@ private:
     std::optional<std::size_t> _selected_row() const;
     /// Takes `workflows` as the list in memory, writes it whole and redraws the lists.
     void _write_workflows(std::vector<Workflow> workflows);
+    /// Stores an automation whose columns were matched to a renamed file in place of the original.
+    void _keep_matched(const Workflow& matched);
 
     MainWindow& window_;
     Session& session_;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "storage/workflow_store.h"
+#include "ui/column_matching.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/session.h"
@@ -40,7 +41,11 @@ void HomePage::try_demo() {
         WorkspacePage& workspace = window_.workspace();
         // The first sheet; when the run fails the file stays current and the page stays.
         workspace._set_file(resource_path({"demo", "Demo_Orders.xlsx"}));
-        workspace._run_steps(starter_workflow());
+        // The built-in automation is never stored, so a match only runs once.
+        run_matching_columns(
+            window_, QStringLiteral("Unable to open demo"), starter_workflow(),
+            {.run = [&workspace](const Workflow& run, std::size_t mapped) { workspace._run_steps(run, mapped); },
+             .update = {}});
     });
 }
 
