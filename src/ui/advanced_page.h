@@ -121,6 +121,10 @@ private:
     Workflow _draft(std::size_t step_count, const QString& name) const;
     /// The name a run uses: the name field as typed, or "Draft" when it is empty.
     QString _run_name() const;
+    /// Runs an automation over the current table and shows its result in the editor.
+    void _run_draft(const Workflow& workflow);
+    /// Takes the steps of an automation whose columns were matched to the current file.
+    void _take_matched_steps(const Workflow& matched);
 
     // StepList, for the undo commands.
     std::vector<Action>& steps() override;

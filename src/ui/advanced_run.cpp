@@ -3,13 +3,16 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QTabWidget>
+#include <QUndoStack>
 
 #include "engine/runner.h"
 #include "ui/advanced_page.h"
 #include "ui/busy_cursor.h"
+#include "ui/column_matching.h"
 #include "ui/data_frame_model.h"
 #include "ui/main_window.h"
 #include "ui/session.h"
+#include "ui/step_commands.h"
 
 namespace loomtide::ui {
 
@@ -40,18 +43,37 @@ QString AdvancedPage::_run_name() const {
 
 void AdvancedPage::run_advanced() {
     window_.guarded("run_advanced_unexpected", QStringLiteral("This automation can't run"), [this] {
-        std::optional<RunResult> outcome;
-        {
-            BusyCursor busy;
-            outcome = run(session_.dataframe, _draft(session_.actions.size(), _run_name()));
-        }
-        adv_result_model->set_frame(outcome->dataframe);
-        advanced_tabs->setTabEnabled(1, true);
-        advanced_tabs->setCurrentIndex(1);
-        adv_summary->setText(summary_of(QStringLiteral("Automation completed"), outcome->statistics));
-        // "Save result…" saves this table; the workspace's summary and buttons stay as they are.
-        session_.set_result(std::move(outcome->dataframe));
+        run_matching_columns(window_, QStringLiteral("This automation can't run"),
+                             _draft(session_.actions.size(), _run_name()),
+                             {.run = [this](const Workflow& workflow, std::size_t) { _run_draft(workflow); },
+                              .update = [this](const Workflow& matched) { _take_matched_steps(matched); }});
     });
+}
+
+void AdvancedPage::_run_draft(const Workflow& workflow) {
+    std::optional<RunResult> outcome;
+    {
+        BusyCursor busy;
+        outcome = run(session_.dataframe, workflow);
+    }
+    adv_result_model->set_frame(outcome->dataframe);
+    advanced_tabs->setTabEnabled(1, true);
+    advanced_tabs->setCurrentIndex(1);
+    adv_summary->setText(summary_of(QStringLiteral("Automation completed"), outcome->statistics));
+    // "Save result…" saves this table; the workspace's summary and buttons stay as they are.
+    session_.set_result(std::move(outcome->dataframe));
+}
+
+void AdvancedPage::_take_matched_steps(const Workflow& matched) {
+    // The editor's automation is its steps: they take the match as one edit that can be undone,
+    // and "Save automation" stores it like any other change.
+    history->beginMacro(QStringLiteral("Match columns"));
+    for (std::size_t row = 0; row < matched.actions.size() && row < session_.actions.size(); ++row) {
+        if (matched.actions[row] != session_.actions[row]) {
+            history->push(new EditStepCommand(*this, static_cast<int>(row), matched.actions[row]));
+        }
+    }
+    history->endMacro();
 }
 
 void AdvancedPage::preview_to_here() {

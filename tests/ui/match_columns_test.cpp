@@ -5,12 +5,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
+#include "ui/data_frame_model.h"
 #include "ui/match_columns_dialog.h"
 #include "ui/paths.h"
 #include "window_harness.h"
@@ -43,9 +45,9 @@ std::vector<std::vector<std::string>> cells_of(const Table& table) {
     return columns;
 }
 
-std::vector<std::string> filter_columns(const Workflow& workflow) {
+std::vector<std::string> filter_columns(const std::vector<Action>& steps) {
     std::vector<std::string> columns;
-    for (const Action& action : workflow.actions) {
+    for (const Action& action : steps) {
         if (action.type == "filter") {
             columns.push_back(action.params.at("column").get<std::string>());
         }
@@ -141,7 +143,7 @@ private slots:
         QVERIFY(window.session().result().has_value());
         const Workflow updated = window.session().workflows().front();
         QCOMPARE(updated.name, starter_workflow().name);
-        QCOMPARE(filter_columns(updated), std::vector<std::string>{"Land"});
+        QCOMPARE(filter_columns(updated.actions), std::vector<std::string>{"Land"});
         QCOMPARE(WorkflowStore().load(), std::vector<Workflow>{updated});
 
         // The next run on next week's file asks nothing.
@@ -192,6 +194,32 @@ private slots:
         QCOMPARE(warnings.size(), std::size_t{1});
         QVERIFY(warnings.front().items.isEmpty());
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("dialog")).empty());
+    }
+
+    // The editor's run, after another page opened next week's file: "Run and update automation"
+    // changes the editor's steps as one edit that can be undone; saving stores it.
+    void the_editor_takes_the_match_as_an_undoable_edit() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        ui::AdvancedPage& page = window.advanced();
+        scripted.dialogs->open_file_answers.push_back(original_);
+        page.choose_file_btn->click();
+        page.workflow_combo->setCurrentIndex(1);
+        QVERIFY(page.advanced_run->isEnabled());
+        window.workspace()._set_file(ui::to_path(renamed_));
+        scripted.dialogs->warning_action_answers.push_back(true);
+        scripted.dialogs->dialog_scripts.push_back(
+            choose_and_press(QStringLiteral("Land"), &ui::MatchColumnsDialog::run_update_btn));
+        page.advanced_run->click();
+
+        QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{1});
+        QCOMPARE(window.session().result()->names()[2], std::string("Land"));
+        QCOMPARE(page.adv_result_model->rowCount(), 3);
+        QCOMPARE(filter_columns(window.session().actions), std::vector<std::string>{"Land"});
+        QVERIFY(window.session().dirty());
+        QCOMPARE(WorkflowStore().load(), std::vector<Workflow>{starter_workflow()});
+        page.history->undo();
+        QCOMPARE(window.session().actions, starter_workflow().actions);
     }
 
     void run_buttons_wait_for_every_row_and_guesses_are_chosen() {
