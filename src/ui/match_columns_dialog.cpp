@@ -70,14 +70,18 @@ MatchColumnsDialog::MatchColumnsDialog(const std::vector<ColumnMatch>& matches,
         grid->addWidget(combo, row, 2);
         choices.push_back(combo);
     }
+    // Extra height goes below the rows, never between them.
+    grid->setRowStretch(static_cast<int>(choices.size()), 1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Up to about six rows show without scrolling.
+    // Up to six rows show without scrolling, measured with the style sheet's padding applied.
+    rows->ensurePolished();
     const int row_height = choices.empty() ? 0 : choices.front()->sizeHint().height() + grid->verticalSpacing();
-    scroll->setMinimumHeight(std::min<int>(6, static_cast<int>(choices.size())) * row_height);
+    const int six_rows = 6 * row_height;
+    scroll->setMinimumHeight(std::min(rows->sizeHint().height(), six_rows));
     layout->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout();
