@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "screenshot_support.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/match_columns_dialog.h"
@@ -28,39 +29,27 @@
 
 namespace {
 
-bool save(const QPixmap& picture, const QString& path) {
-    if (picture.save(path)) {
-        std::printf("saved %s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
-        return true;
-    }
-    std::fprintf(stderr, "could not save %s\n", qPrintable(path));
-    return false;
-}
+using loomtide::bench::save_picture;
 
 bool save_screen(const QString& path) {
     QApplication::processEvents();
-    return save(QGuiApplication::primaryScreen()->grabWindow(0), path);
+    return save_picture(QGuiApplication::primaryScreen()->grabWindow(0), path);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        std::fprintf(stderr, "no scratch folder\n");
+    if (!loomtide::bench::use_scratch_folders(scratch)) {
         return 1;
     }
-    qputenv("LOCALAPPDATA", scratch.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LoomtideScreenshots"));
-    QApplication::setOrganizationName(QStringLiteral("LoomtideScreenshots"));
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: match_screenshots OUT_FOLDER\n");
+    loomtide::bench::name_screenshot_application();
+    const std::optional<QString> out = loomtide::bench::out_folder_argument("match_screenshots");
+    if (!out) {
         return 2;
     }
-    const QString folder = args.at(1);
+    const QString folder = *out;
 
     // Next week's export: "Country" became "Land" and "UnitPrice" became "Unit_Price".
     const QString orders = QDir(scratch.path()).filePath(QStringLiteral("Orders next week.csv"));
@@ -105,14 +94,14 @@ int main(int argc, char* argv[]) {
         auto& match = dynamic_cast<loomtide::ui::MatchColumnsDialog&>(dialog);
         match.show();
         QApplication::processEvents();
-        ok = ok && save(match.grab(), folder + QStringLiteral("/match-dialog.png")) &&
+        ok = ok && save_picture(match.grab(), folder + QStringLiteral("/match-dialog.png")) &&
              save_screen(folder + QStringLiteral("/match-dialog-over-window.png"));
         for (QComboBox* choice : match.choices) {
             if (choice->currentIndex() == 0) {
                 choice->setCurrentText(QStringLiteral("Land"));
             }
         }
-        ok = ok && save(match.grab(), folder + QStringLiteral("/match-dialog-chosen.png"));
+        ok = ok && save_picture(match.grab(), folder + QStringLiteral("/match-dialog-chosen.png"));
         match.run_once_btn->click();
         match.hide();
         return match.result();
@@ -120,7 +109,7 @@ int main(int argc, char* argv[]) {
     window.home().automation_list->setCurrentRow(0);
     window.home().run_selected();
     QApplication::processEvents();
-    ok = ok && save(window.grab(), folder + QStringLiteral("/match-result-900x650.png"));
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/match-result-900x650.png"));
     // Many renamed columns: the rows scroll and the buttons stay in view.
     std::vector<loomtide::ColumnMatch> many;
     std::vector<std::string> file_columns;
@@ -131,7 +120,7 @@ int main(int argc, char* argv[]) {
     loomtide::ui::MatchColumnsDialog crowded(many, file_columns, true, &window);
     crowded.show();
     QApplication::processEvents();
-    ok = ok && save(crowded.grab(), folder + QStringLiteral("/match-dialog-nine-rows.png"));
+    ok = ok && save_picture(crowded.grab(), folder + QStringLiteral("/match-dialog-nine-rows.png"));
     crowded.hide();
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s\n", qPrintable(call.kind), qPrintable(call.title));

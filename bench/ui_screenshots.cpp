@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "screenshot_support.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/scripted_dialog_service.h"
@@ -25,14 +26,7 @@
 
 namespace {
 
-bool save(const QPixmap& picture, const QString& path) {
-    if (picture.save(path)) {
-        std::printf("saved %s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
-        return true;
-    }
-    std::fprintf(stderr, "could not save %s\n", qPrintable(path));
-    return false;
-}
+using loomtide::bench::save_picture;
 
 /// A dialog script that shows the dialog over the window, saves the dialog alone and the whole
 /// screen, and closes it as Escape would.
@@ -40,9 +34,9 @@ std::function<int(QDialog&)> photograph(const QString& folder, const QString& na
     return [folder, name, &saved](QDialog& dialog) {
         dialog.show();
         QApplication::processEvents();
-        saved = save(dialog.grab(), folder + QStringLiteral("/%1.png").arg(name)) &&
-                save(QGuiApplication::primaryScreen()->grabWindow(0),
-                     folder + QStringLiteral("/%1-over-window.png").arg(name));
+        saved = save_picture(dialog.grab(), folder + QStringLiteral("/%1.png").arg(name)) &&
+                save_picture(QGuiApplication::primaryScreen()->grabWindow(0),
+                             folder + QStringLiteral("/%1-over-window.png").arg(name));
         dialog.hide();
         return static_cast<int>(QDialog::Rejected);
     };
@@ -52,21 +46,16 @@ std::function<int(QDialog&)> photograph(const QString& folder, const QString& na
 
 int main(int argc, char* argv[]) {
     QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        std::fprintf(stderr, "no scratch folder\n");
+    if (!loomtide::bench::use_scratch_folders(scratch)) {
         return 1;
     }
-    qputenv("LOCALAPPDATA", scratch.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LoomtideScreenshots"));
-    QApplication::setOrganizationName(QStringLiteral("LoomtideScreenshots"));
-    const QStringList args = QApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: ui_screenshots OUT_FOLDER\n");
+    loomtide::bench::name_screenshot_application();
+    const std::optional<QString> out = loomtide::bench::out_folder_argument("ui_screenshots");
+    if (!out) {
         return 2;
     }
-    const QString folder = args.at(1);
+    const QString folder = *out;
 
     loomtide::ui::apply_style(app);
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
@@ -78,12 +67,12 @@ int main(int argc, char* argv[]) {
     bool welcome_saved = false;
     dialogs->dialog_scripts.push_back(photograph(folder, QStringLiteral("welcome-900x650"), welcome_saved));
     QApplication::processEvents();
-    ok = welcome_saved && save(window.grab(), folder + QStringLiteral("/home-900x650.png"));
+    ok = welcome_saved && save_picture(window.grab(), folder + QStringLiteral("/home-900x650.png"));
     // At the smallest size the page scrolls; its lower end holds the saved automations.
     auto* scroll = window.home().findChild<QScrollArea*>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QApplication::processEvents();
-    ok = ok && save(window.grab(), folder + QStringLiteral("/home-900x650-scrolled.png"));
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/home-900x650-scrolled.png"));
     scroll->verticalScrollBar()->setValue(0);
 
     bool privacy_saved = false;
@@ -93,12 +82,12 @@ int main(int argc, char* argv[]) {
 
     window.resize(1120, 790);
     QApplication::processEvents();
-    ok = ok && save(window.grab(), folder + QStringLiteral("/home-1120x790.png"));
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/home-1120x790.png"));
 
     window.resize(900, 650);
     window.home().try_demo();
     QApplication::processEvents();
-    ok = ok && save(window.grab(), folder + QStringLiteral("/demo-result-900x650.png"));
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/demo-result-900x650.png"));
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s / %s\n", qPrintable(call.kind), qPrintable(call.title),
                      qPrintable(call.text));
