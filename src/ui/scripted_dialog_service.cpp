@@ -1,5 +1,7 @@
 #include "ui/scripted_dialog_service.h"
 
+#include <utility>
+
 #include <QDialog>
 
 namespace loomtide::ui {
@@ -27,13 +29,20 @@ std::vector<DialogCall> ScriptedDialogService::calls_of(const QString& kind) con
     return found;
 }
 
+void ScriptedDialogService::record(DialogCall call) {
+    calls.push_back(std::move(call));
+    if (on_call) {
+        on_call(calls.back());
+    }
+}
+
 QMessageBox::StandardButton ScriptedDialogService::question(QWidget*, const QString& title, const QString& text) {
-    calls.push_back({QStringLiteral("question"), title, text, {}});
+    record({QStringLiteral("question"), title, text, {}});
     return take(question_answers, QMessageBox::No);
 }
 
 void ScriptedDialogService::warning(QWidget*, const QString& title, const QString& text) {
-    calls.push_back({QStringLiteral("warning"), title, text, {}});
+    record({QStringLiteral("warning"), title, text, {}});
 }
 
 // Recorded as a warning, so a test that looks for the box finds it whether or not it offers more.
@@ -44,24 +53,24 @@ bool ScriptedDialogService::warning_with_action(QWidget*, const QString& title, 
 }
 
 void ScriptedDialogService::information(QWidget*, const QString& title, const QString& text) {
-    calls.push_back({QStringLiteral("information"), title, text, {}});
+    record({QStringLiteral("information"), title, text, {}});
 }
 
 QString ScriptedDialogService::open_file_name(QWidget*, const QString& caption, const QString& directory,
                                               const QString& filter) {
-    calls.push_back({QStringLiteral("open_file_name"), caption, directory, {filter}});
+    record({QStringLiteral("open_file_name"), caption, directory, {filter}});
     return take(open_file_answers, QString());
 }
 
 QStringList ScriptedDialogService::open_file_names(QWidget*, const QString& caption, const QString& directory,
                                                    const QString& filter) {
-    calls.push_back({QStringLiteral("open_file_names"), caption, directory, {filter}});
+    record({QStringLiteral("open_file_names"), caption, directory, {filter}});
     return take(open_files_answers, QStringList());
 }
 
 QString ScriptedDialogService::save_file_name(QWidget*, const QString& caption, const QString& suggestion,
                                               const QString& filter, QString* selected_filter) {
-    calls.push_back({QStringLiteral("save_file_name"), caption, suggestion, {filter}});
+    record({QStringLiteral("save_file_name"), caption, suggestion, {filter}});
     auto [name, chosen_filter] = take(save_file_answers, std::pair<QString, QString>());
     if (selected_filter != nullptr) {
         *selected_filter = chosen_filter;
@@ -70,28 +79,28 @@ QString ScriptedDialogService::save_file_name(QWidget*, const QString& caption, 
 }
 
 QString ScriptedDialogService::existing_directory(QWidget*, const QString& caption, const QString& directory) {
-    calls.push_back({QStringLiteral("existing_directory"), caption, directory, {}});
+    record({QStringLiteral("existing_directory"), caption, directory, {}});
     return take(directory_answers, QString());
 }
 
 std::optional<QString> ScriptedDialogService::choose_item(QWidget*, const QString& title, const QString& label,
                                                           const QStringList& items, int) {
-    calls.push_back({QStringLiteral("choose_item"), title, label, items});
+    record({QStringLiteral("choose_item"), title, label, items});
     return take(item_answers, std::optional<QString>());
 }
 
 std::optional<QString> ScriptedDialogService::text_input(QWidget*, const QString& title, const QString& label,
                                                          const QString& text) {
-    calls.push_back({QStringLiteral("text_input"), title, label, {text}});
+    record({QStringLiteral("text_input"), title, label, {text}});
     return take(text_answers, std::optional<QString>());
 }
 
 void ScriptedDialogService::open_url(const QUrl& url) {
-    calls.push_back({QStringLiteral("open_url"), {}, url.toString(), {}});
+    record({QStringLiteral("open_url"), {}, url.toString(), {}});
 }
 
 int ScriptedDialogService::exec_dialog(QDialog& dialog) {
-    calls.push_back({QStringLiteral("dialog"), dialog.windowTitle(), dialog.objectName(), {}});
+    record({QStringLiteral("dialog"), dialog.windowTitle(), dialog.objectName(), {}});
     if (dialog_scripts.empty()) {
         return QDialog::Rejected;
     }

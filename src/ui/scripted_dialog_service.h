@@ -45,6 +45,9 @@ public:
     std::deque<std::function<int(QDialog&)>> dialog_scripts;
 
     std::vector<DialogCall> calls;
+    /// Called with every call as it is made, before it is answered: a test looks at the window
+    /// while a question or message is on screen.
+    std::function<void(const DialogCall&)> on_call;
 
     /// The calls of one kind, in order.
     std::vector<DialogCall> calls_of(const QString& kind) const;
@@ -69,6 +72,9 @@ public:
                                       const QString& text = {}) override;
     void open_url(const QUrl& url) override;
     int exec_dialog(QDialog& dialog) override;
+
+private:
+    void record(DialogCall call);
 };
 
 }  // namespace loomtide::ui
