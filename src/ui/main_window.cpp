@@ -21,7 +21,9 @@
 #include "core/errors.h"
 #include "core/logging_setup.h"
 #include "ui/advanced_page.h"
+#include "ui/guided_tasks.h"
 #include "ui/home_page.h"
+#include "ui/page_texts.h"
 #include "ui/paths.h"
 #include "ui/session.h"
 #include "ui/window_icon.h"
@@ -30,9 +32,6 @@
 namespace loomtide::ui {
 
 namespace {
-
-constexpr const char* UNEXPECTED_TITLE = "Something went wrong";
-constexpr const char* UNEXPECTED_TEXT = "Loomtide could not finish this task. Your original files were not changed.";
 
 /// The local file of the first URL a drag carries, when it is a spreadsheet; further URLs are ignored.
 std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
@@ -110,6 +109,7 @@ void MainWindow::_build() {
     subtitle->setObjectName(QStringLiteral("subtitle"));
     layout->addWidget(subtitle);
 
+    guided_ = new GuidedTasks(*this);
     pages = new QStackedWidget(root);
     home_ = new HomePage(*this, pages);
     workspace_ = new WorkspacePage(*this, pages);

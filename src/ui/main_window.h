@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace loomtide::ui {
 
 class AdvancedPage;
+class GuidedTasks;
 class HomePage;
 class Session;
 class WorkspacePage;
@@ -59,6 +60,8 @@ public:
     HomePage& home() noexcept { return *home_; }
     WorkspacePage& workspace() noexcept { return *workspace_; }
     AdvancedPage& advanced() noexcept { return *advanced_; }
+    /// The guided tasks: their set-up dialogs, runs and remembered set-ups.
+    GuidedTasks& guided() noexcept { return *guided_; }
 
     /// The page stack; index 0 home, 1 workspace, 2 advanced editor.
     QStackedWidget* pages = nullptr;
@@ -101,6 +104,7 @@ private:
     HomePage* home_ = nullptr;
     WorkspacePage* workspace_ = nullptr;
     AdvancedPage* advanced_ = nullptr;
+    GuidedTasks* guided_ = nullptr;
 };
 
 }  // namespace loomtide::ui

@@ -48,7 +48,7 @@ void ScriptedDialogService::warning(QWidget*, const QString& title, const QStrin
 // Recorded as a warning, so a test that looks for the box finds it whether or not it offers more.
 bool ScriptedDialogService::warning_with_action(QWidget*, const QString& title, const QString& text,
                                                 const QString& action) {
-    calls.push_back({QStringLiteral("warning"), title, text, {action}});
+    record({QStringLiteral("warning"), title, text, {action}});
     return take(warning_action_answers, false);
 }
 

@@ -71,11 +71,17 @@ void WorkspacePage::_set_file(const std::filesystem::path& path, const std::opti
     original_model->set_frame(Table());
     session_.file_path = path;
 
+    QString found;
     {
         BusyCursor busy;
         session_.dataframe = read_table(path, sheet);
+        found = findings_text(inspect_dataframe(*session_.dataframe));
     }
-    const Table& table = *session_.dataframe;
+    _show_file(path, *session_.dataframe, sheet, found);
+}
+
+void WorkspacePage::_show_file(const std::filesystem::path& path, const Table& table,
+                               const std::optional<std::string>& sheet, const QString& findings_line) {
     original_model->set_frame(table);
     preview_tabs->setCurrentIndex(0);
     preview_tabs->setTabEnabled(1, false);
@@ -88,9 +94,7 @@ void WorkspacePage::_set_file(const std::filesystem::path& path, const std::opti
         line += separator + QStringLiteral("Sheet: ") + QString::fromStdString(*sheet);
     }
     file_info->setText(line);
-
-    BusyCursor busy;
-    findings->setText(findings_text(inspect_dataframe(table)));
+    findings->setText(findings_line);
 }
 
 }  // namespace loomtide::ui

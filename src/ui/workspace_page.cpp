@@ -91,6 +91,10 @@ void WorkspacePage::_clear_result_state() {
     session_.clear_result();
 }
 
+void WorkspacePage::offer_to_remember() {
+    save_auto_btn->setEnabled(true);
+}
+
 void WorkspacePage::_show_result_cleared() {
     result_model->set_frame(Table());
     preview_tabs->setTabEnabled(1, false);

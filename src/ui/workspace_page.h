@@ -68,6 +68,9 @@ public:
     SheetChoice _choose_sheet(const std::filesystem::path& path);
     /// Reads the file (the first sheet of a workbook without `sheet`) and makes it current.
     void _set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet = std::nullopt);
+    /// Shows a table read from `path` in the table preview, with its file line and findings.
+    void _show_file(const std::filesystem::path& path, const Table& table, const std::optional<std::string>& sheet,
+                    const QString& findings_line);
     /// Forgets the result, the pending automation and the saved output on every page.
     void _clear_result_state();
     /// Checks and runs an automation over the current table and shows its result here. A run
@@ -75,6 +78,9 @@ public:
     void _run_steps(const Workflow& workflow, std::size_t mapped_columns = 0);
     void _show_run_result(const RunResult& run_result);
     void _show_result(const Table& table, const std::vector<std::string>& statistics);
+
+    /// Enables "Remember this setup…": only a completed guided task offers it.
+    void offer_to_remember();
 
     Overwrite _confirm_overwrite(const std::filesystem::path& target);
     void _notify_protected_cells(std::int64_t count);

@@ -4,13 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/logging_setup.h"
 #include "ui/advanced_page.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
+#include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
 #include "ui/workspace_page.h"
@@ -29,6 +32,25 @@ inline void isolate_user_folders(const QTemporaryDir& root) {
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                        QDir(root.path()).filePath(QStringLiteral("settings")));
+}
+
+/// isolate_user_folders, with the log written into the temporary data folder.
+inline void isolate_user_folders_and_log(const QTemporaryDir& root) {
+    isolate_user_folders(root);
+    configure_logging_in(ui::to_path(QDir(root.path()).filePath(QStringLiteral("appdata/Loomtide"))));
+}
+
+/// The folder "files" in the temporary folder, for the files a test writes; created here.
+inline QString fixture_folder(const QTemporaryDir& root) {
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+inline void write_text(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 /// A real window whose dialogs are answered by a script, its automations in the default file of

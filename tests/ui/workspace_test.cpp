@@ -23,12 +23,6 @@ using namespace loomtide::testing;
 
 namespace {
 
-void write_text(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 /// 12,500 distinct rows of 7 columns (no name looks like an identifier) with 1,500 empty notes.
 QByteArray orders_csv() {
     QByteArray text = "Region,Product,Qty,Price,Shipped,Note,Flag\n";
@@ -72,10 +66,8 @@ class WorkspaceTest : public QObject {
 
 private slots:
     void initTestCase() {
-        isolate_user_folders(root_);
-        configure_logging_in(ui::to_path(QDir(root_.path()).filePath(QStringLiteral("appdata/Loomtide"))));
-        folder_ = QDir(root_.path()).filePath(QStringLiteral("files"));
-        QVERIFY(QDir().mkpath(folder_));
+        isolate_user_folders_and_log(root_);
+        folder_ = fixture_folder(root_);
         orders_ = path(QStringLiteral("Orders.csv"));
         write_text(orders_, orders_csv());
         tidy_ = path(QStringLiteral("Tidy.csv"));

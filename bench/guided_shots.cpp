@@ -1,0 +1,113 @@
+// Pictures of the guided tasks for a visual check: the set-up dialog of every kind (compare and
+// add information after both files are chosen and the identifier recommended) at its initial and
+// its minimum size, alone and over the window, and the window after a comparison at its minimum
+// size 900 x 650. Not a test.
+//
+//   guided_shots OUT_FOLDER
+//
+// Run it under xvfb-run; it uses a scratch data folder and settings file of its own, never the
+// user's.
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "screenshot_support.h"
+#include "ui/file_picker.h"
+#include "ui/guided_tasks.h"
+#include "ui/main_window.h"
+#include "ui/scripted_dialog_service.h"
+#include "ui/style.h"
+#include "ui/task_templates.h"
+#include "ui/template_dialog.h"
+
+namespace {
+
+using loomtide::bench::save_picture;
+
+bool write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool save_shown(QWidget& widget, const QString& path) {
+    widget.show();
+    QApplication::processEvents();
+    return save_picture(widget.grab(), path);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir scratch;
+    if (!loomtide::bench::use_scratch_folders(scratch)) {
+        return 1;
+    }
+    QApplication app(argc, argv);
+    loomtide::bench::name_screenshot_application();
+    const std::optional<QString> folder = loomtide::bench::out_folder_argument("guided_shots");
+    if (!folder) {
+        return 2;
+    }
+    const QDir out(*folder);
+    // The welcome has been seen, so the first dialog shown is the first task's.
+    QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
+
+    const auto file = [&](const char* name) { return QDir(scratch.path()).filePath(QString::fromLatin1(name)); };
+    bool ok = write(file("older.csv"), "EmployeeID,Name,Department,Email\n1,Ann,Sales,ann@x\n2,Bob,Ops,bob@x\n") &&
+              write(file("newer.csv"), "EmployeeID,Name,Department,Email\n2,Bob,Sales,bob@x\n3,Cy,Ops,cy@x\n") &&
+              write(file("orders.csv"),
+                    "OrderID,Country,Customer Name,Quantity,Unit Price,Discount %,Order Date,Notes\n"
+                    "1,France,Ann,3,2.5,10,2024-03-01,first\n2,Germany,Bob,1,4,,2024-03-02,\n");
+
+    loomtide::ui::apply_style(app);
+    auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
+    loomtide::ui::MainWindow window(std::nullopt, dialogs);
+    window.resize(900, 650);
+    window.move(0, 0);
+    window.show();
+    QApplication::processEvents();
+
+    for (const auto& task : loomtide::ui::TEMPLATES) {
+        const std::string kind(task.kind);
+        if (loomtide::ui::works_on_chosen_file(kind)) {
+            dialogs->open_file_answers.push_back(file("orders.csv"));
+        }
+        dialogs->dialog_scripts.push_back([&, kind](QDialog& shown) {
+            auto& dialog = dynamic_cast<loomtide::ui::TemplateDialog&>(shown);
+            if (kind == "compare" || kind == "merge") {
+                dialogs->open_file_answers.push_back(file("older.csv"));
+                dialog.field<loomtide::ui::FilePicker>("first")->choose();
+                dialogs->open_file_answers.push_back(file("newer.csv"));
+                dialog.field<loomtide::ui::FilePicker>("second")->choose();
+            }
+            const QString name = QString::fromStdString(kind);
+            ok = save_shown(dialog, out.filePath(name + QStringLiteral("-dialog.png"))) && ok;
+            ok = save_picture(QGuiApplication::primaryScreen()->grabWindow(0),
+                              out.filePath(name + QStringLiteral("-over-window.png"))) &&
+                 ok;
+            dialog.resize(dialog.minimumSize());
+            ok = save_shown(dialog, out.filePath(name + QStringLiteral("-dialog-min.png"))) && ok;
+            dialog.hide();
+            // The comparison runs, so the window shows its result.
+            return kind == "compare" ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+        });
+        window.guided().launch_template(kind);
+        if (kind == "compare") {
+            ok = save_shown(window, out.filePath(QStringLiteral("compare-result-window.png"))) && ok;
+        }
+    }
+    for (const auto& call : dialogs->calls) {
+        if (call.kind == QStringLiteral("warning")) {
+            std::fprintf(stderr, "warning %s: %s\n", qPrintable(call.title), qPrintable(call.text));
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,76 @@
+// The split task: the groups shown stacked as the result, then saved as one workbook per group in
+// a folder or as the sheets of one workbook.
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "core/errors.h"
+#include "file_io/export.h"
+#include "file_io/file_extension.h"
+#include "file_io/split_files.h"
+#include "templates/split_data.h"
+#include "ui/guided_tasks.h"
+#include "ui/main_window.h"
+#include "ui/paths.h"
+#include "ui/session.h"
+#include "ui/template_dialog.h"
+#include "ui/workspace_page.h"
+
+namespace loomtide::ui {
+
+Workflow GuidedTasks::_run_split(const TemplateDialog& dialog) {
+    const std::string column = dialog.field<QComboBox>("column")->currentText().toStdString();
+    const bool per_file = dialog.field<QRadioButton>("files")->isChecked();
+    const std::vector<std::pair<std::string, Table>> groups = split_data(_current_table(), column);
+    // A table without rows has no group to stack, which ends the task as an unexpected failure
+    // before any folder or file name is asked for.
+    const Table stacked = stack_split_groups(groups);
+    // The result is shown before the save asks where to put it.
+    window_.workspace()._show_result(stacked, {"Created " + std::to_string(groups.size()) + " groups"});
+    _save_split(groups, per_file);
+    return guided_workflow("Split file", "split", {{"column", column}, {"files", per_file}});
+}
+
+void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& groups, bool per_file) {
+    DialogService& dialogs = window_.dialogs();
+    WorkspacePage& workspace = window_.workspace();
+    const std::optional<std::filesystem::path>& source = session_.file_path;
+    std::int64_t protected_cells = 0;
+    if (per_file) {
+        const QString folder = dialogs.existing_directory(&window_, QStringLiteral("Choose output folder"), QString());
+        if (folder.isEmpty()) {
+            throw WorkflowError("Choose a folder for the split files.");
+        }
+        // Every target is checked, and the replacement asked, before the first file is written.
+        const SplitFiles files = plan_split_files(groups, to_path(folder), source);
+        bool replace = false;
+        if (!files.existing.empty()) {
+            const auto answer = dialogs.question(&window_, QStringLiteral("Replace existing files?"),
+                                                 QStringLiteral("%1 split file(s) already exist in this folder. "
+                                                                "Replace them?")
+                                                     .arg(files.existing.size()));
+            if (answer != QMessageBox::Yes) {
+                throw WorkflowError("No files were replaced.");
+            }
+            replace = true;
+        }
+        protected_cells = write_split_files(groups, files, source, replace);
+        session_.set_saved_output(files.folder);
+    } else {
+        const QString chosen =
+            dialogs.save_file_name(&window_, QStringLiteral("Save split workbook"),
+                                   QStringLiteral("Split_Loomtide.xlsx"), QStringLiteral("Excel (*.xlsx)"));
+        if (chosen.isEmpty()) {
+            throw WorkflowError("Choose a filename for the split workbook.");
+        }
+        const std::filesystem::path target = with_default_extension(to_path(chosen), ".xlsx");
+        const Overwrite overwrite = workspace._confirm_overwrite(target);
+        if (overwrite == Overwrite::declined) {
+            throw WorkflowError("The existing file was not replaced.");
+        }
+        protected_cells = save_workbook_sheets(groups, target, source, overwrite == Overwrite::replace);
+        session_.set_saved_output(target);
+    }
+    workspace._notify_protected_cells(protected_cells);
+}
+
+}  // namespace loomtide::ui

@@ -1,0 +1,136 @@
+#include "ui/guided_tasks.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "core/errors.h"
+#include "core/logging_setup.h"
+#include "ui/main_window.h"
+#include "ui/page_texts.h"
+#include "ui/paths.h"
+#include "ui/session.h"
+#include "ui/task_templates.h"
+#include "ui/template_dialog.h"
+#include "ui/workspace_page.h"
+
+namespace loomtide::ui {
+
+GuidedTasks::GuidedTasks(MainWindow& window) : QObject(&window), window_(window), session_(window.session()) {}
+
+void GuidedTasks::launch_template(const std::string& kind) {
+    _start(kind, [](TemplateDialog&) {});
+}
+
+void GuidedTasks::_start(const std::string& kind, const std::function<void(TemplateDialog&)>& prepare) {
+    window_.guarded("launch_template_unexpected", QStringLiteral("Unable to open this file"), [&] {
+        if (!find_template(kind)) {
+            return;
+        }
+        std::optional<Table> table;
+        std::optional<std::filesystem::path> path;
+        if (works_on_chosen_file(kind)) {
+            if (!_open_task_file()) {
+                return;
+            }
+            table = session_.dataframe;
+            path = session_.file_path;
+        }
+        TemplateDialog dialog(kind, std::move(table), std::move(path), window_.dialogs(), &window_);
+        prepare(dialog);
+        // Cancelled, the dialog leaves a file made current above loaded, with the home page in front.
+        if (window_.dialogs().exec_dialog(dialog) == QDialog::Accepted) {
+            execute_template(dialog);
+        }
+    });
+}
+
+bool GuidedTasks::_open_task_file() {
+    WorkspacePage& workspace = window_.workspace();
+    const std::optional<QString> chosen = workspace.choose_file();
+    if (!chosen) {
+        return false;
+    }
+    bool opened = false;
+    window_.guarded("open_file_unexpected", QStringLiteral("Unable to open this file"), [&] {
+        const std::filesystem::path path = to_path(*chosen);
+        const SheetChoice sheet = workspace._choose_sheet(path);
+        if (sheet.cancelled) {
+            return;
+        }
+        workspace._set_file(path, sheet.sheet);
+        opened = true;
+    });
+    return opened;
+}
+
+void GuidedTasks::execute_template(const TemplateDialog& dialog) {
+    // The task runs on this thread; the busy dialog is drawn once before it starts and stays up,
+    // without a cancel button, under every question and warning of the task.
+    QProgressDialog busy(QStringLiteral("Preparing your result\u2026"), QString(), 0, 0, &window_);
+    busy.setWindowTitle(QStringLiteral("Processing"));
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(0);
+    busy.show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    const std::string& kind = dialog.kind;
+    try {
+        Workflow pending = _run_work(dialog);
+        session_.pending_workflow = std::move(pending);
+        window_.workspace().offer_to_remember();
+        window_.show_page(Page::workspace);
+    } catch (const LoomtideError& failure) {
+        log_sanitized_exception("template_" + kind + "_failed", failure);
+        window_.error(QStringLiteral("Loomtide couldn't complete this task"), QString::fromStdString(failure.what()));
+    } catch (const std::exception& failure) {
+        log_sanitized_exception("template_" + kind + "_unexpected", failure);
+        window_.error(QString::fromUtf8(UNEXPECTED_TITLE), QString::fromUtf8(UNEXPECTED_TEXT));
+    } catch (...) {
+        log_sanitized_exception("template_" + kind + "_unexpected", std::current_exception());
+        window_.error(QString::fromUtf8(UNEXPECTED_TITLE), QString::fromUtf8(UNEXPECTED_TEXT));
+    }
+    busy.close();
+}
+
+Workflow GuidedTasks::_run_work(const TemplateDialog& dialog) {
+    const std::string& kind = dialog.kind;
+    if (kind == "clean" || kind == "monthly" || kind == "latest") {
+        const Table& table = _current_table();
+        Workflow workflow = kind == "clean"     ? clean_workflow(dialog)
+                            : kind == "monthly" ? monthly_workflow(dialog, table.column_count())
+                                                : latest_workflow(dialog);
+        window_.workspace()._run_steps(workflow);
+        return workflow;
+    }
+    if (kind == "sales") {
+        return _run_sales(dialog);
+    }
+    if (kind == "split") {
+        return _run_split(dialog);
+    }
+    if (kind == "compare") {
+        return _run_compare(dialog);
+    }
+    if (kind == "merge") {
+        return _run_merge(dialog);
+    }
+    if (kind == "combine") {
+        return _run_combine(dialog);
+    }
+    throw std::invalid_argument("unknown guided task");
+}
+
+const Table& GuidedTasks::_current_table() const {
+    // The tasks that work on one file made it current before their dialog opened.
+    if (!session_.dataframe) {
+        throw std::logic_error("no current table");
+    }
+    return *session_.dataframe;
+}
+
+}  // namespace loomtide::ui
