@@ -43,7 +43,10 @@ class GuidedSplitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { isolate_user_folders_and_log(root_); }
+    void initTestCase() {
+        isolate_user_folders_and_log(root_);
+        QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
+    }
 
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();

@@ -1,6 +1,9 @@
 // The guided tasks on the real window: starting a task, the busy dialog, each kind's work and
 // statistics, the failure rows, and the automation each leaves for "Remember this setup…".
 // Every file, sheet and answer comes from a script.
+#include <algorithm>
+#include <string_view>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include "ui/data_frame_model.h"
 #include "ui/guided_tasks.h"
 #include "ui/paths.h"
+#include "ui/task_templates.h"
 
 using namespace loomtide;
 using namespace loomtide::testing;
@@ -57,6 +61,8 @@ class GuidedTasksTest : public QObject {
 private slots:
     void initTestCase() {
         isolate_user_folders_and_log(root_);
+        // The welcome has been seen, so the busy dialog's one pass of the event loop shows nothing else.
+        QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
         folder_ = fixture_folder(root_);
         write_text(path("orders.csv"), "Region,Qty,Price,Note\nNorth,2,5, a \nNorth,2,5, a \n,,,\nSouth,1,10,b\n");
         write_text(path("numbers.csv"), "Qty,Price\n1,2\n1,2\n");
@@ -375,6 +381,40 @@ private slots:
         QCOMPARE(window.session().result()->names(),
                  (std::vector<std::string>{"Country", "Orders", "TotalRevenue", "AverageOrderValue"}));
         QCOMPARE(window.session().pending_workflow->name, std::string("Sales report"));
+    }
+
+    void a_card_starts_its_task_and_the_remembered_setup_reopens_from_the_list() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        const auto sales_card = std::find_if(ui::TEMPLATES.begin(), ui::TEMPLATES.end(),
+                                             [](const auto& task) { return std::string_view(task.kind) == "sales"; });
+        scripted.dialogs->open_file_answers.push_back(path("sales.csv"));
+        fill_next_dialog(scripted, [](ui::TemplateDialog& dialog) {
+            dialog.field<QComboBox>("quantity")->setCurrentText(QStringLiteral("Discount"));
+        });
+        window.home().cards[static_cast<std::size_t>(sales_card - ui::TEMPLATES.begin())]->click();
+        QVERIFY(window.session().pending_workflow);
+        QCOMPARE(window.session().pending_workflow->kind, std::string("sales"));
+
+        scripted.dialogs->text_answers.push_back(QStringLiteral("Weekly sales"));
+        window.workspace().save_auto_btn->click();
+        const auto& saved = window.session().workflows();
+        const auto row = std::find_if(saved.begin(), saved.end(),
+                                      [](const Workflow& workflow) { return workflow.name == "Weekly sales"; });
+        QVERIFY(row != saved.end());
+        QCOMPARE(row->config.dump(),
+                 std::string(R"({"quantity":"Discount","price":"Price","discount":"Discount","group":"Country"})"));
+
+        QString reopened_with;
+        scripted.dialogs->open_file_answers.push_back(path("sales.csv"));
+        scripted.dialogs->dialog_scripts.push_back([&](QDialog& shown) {
+            reopened_with = dynamic_cast<ui::TemplateDialog&>(shown).field<QComboBox>("quantity")->currentText();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        window.home().automation_list->setCurrentRow(static_cast<int>(row - saved.begin()));
+        window.home().run_button->click();
+        QCOMPARE(reopened_with, QStringLiteral("Discount"));
+        QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
     }
 
 private:
