@@ -5,23 +5,29 @@
 #include <map>
 #include <mutex>
 
-#if defined(__linux__)
+// Under the address sanitizer big blocks come from plain `new` as well: a block mapped apart is
+// invisible to it, so an overflow of a column's array would go unseen.
+#if defined(__SANITIZE_ADDRESS__)
+#define LOOMTIDE_BIG_BLOCKS_FROM_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LOOMTIDE_BIG_BLOCKS_FROM_NEW 1
+#endif
+#endif
+
+#if defined(__linux__) && !defined(LOOMTIDE_BIG_BLOCKS_FROM_NEW)
 #include <sys/mman.h>
 #endif
 
 namespace loomtide {
+
+#if defined(__linux__) && !defined(LOOMTIDE_BIG_BLOCKS_FROM_NEW)
 
 namespace {
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) noexcept {
     return (bytes + unit - 1) / unit * unit;
 }
-
-}  // namespace
-
-#if defined(__linux__)
-
-namespace {
 
 void advise_huge_pages(void* block, std::size_t bytes) noexcept {
     // Only whole huge pages that the block's owner asked for: a huge page half used at the end

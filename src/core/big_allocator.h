@@ -23,6 +23,8 @@ inline constexpr std::size_t BIG_BLOCK_CACHE_BYTES = std::size_t{256} << 20;
 /// step's table was dropped then writes into memory the process already has, instead of
 /// faulting in and zeroing fresh pages. Memory that is mapped anew first releases as much of
 /// the kept memory, so keeping it never raises the process's peak.
+/// Under the address sanitizer every block comes from the heap and nothing is kept, so the
+/// sanitizer sees an overflow of a big array where it happens.
 /// Throws std::bad_alloc when no memory is left.
 void* allocate_big_bytes(std::size_t bytes);
 /// Gives back a block of `allocate_big_bytes` with the same size.

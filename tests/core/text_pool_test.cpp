@@ -8,6 +8,17 @@
 #include "core/table.h"
 #include "core/text_interner.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LOOMTIDE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LOOMTIDE_TEST_UNDER_ASAN 1
+#endif
+#endif
+#ifdef LOOMTIDE_TEST_UNDER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace loomtide {
 namespace {
 
@@ -85,7 +96,7 @@ TEST(BigAllocator, HandsOutBlocksThatHoldTheirContentAcrossGrowth) {
     EXPECT_EQ(small[99], 'x');
 }
 
-#if defined(__linux__)  // where big blocks are mapped apart and kept for reuse
+#if defined(__linux__) && !defined(LOOMTIDE_TEST_UNDER_ASAN)  // where big blocks are mapped apart and kept
 TEST(BigAllocator, FreedBlocksAreHandedOutAgainWholeOrInPartAndReleasedOnRequest) {
     release_cached_big_blocks();
     ASSERT_EQ(cached_big_bytes(), 0u);
@@ -119,6 +130,18 @@ TEST(BigAllocator, FreedBlocksAreHandedOutAgainWholeOrInPartAndReleasedOnRequest
     EXPECT_EQ(cached_big_bytes(), BIG_BLOCK_BYTES);
     release_cached_big_blocks();
     EXPECT_EQ(cached_big_bytes(), 0u);
+}
+#endif
+
+#ifdef LOOMTIDE_TEST_UNDER_ASAN
+TEST(BigAllocator, BigBlocksAreWatchedByTheAddressSanitizer) {
+    // The byte past a block's end is poisoned, so an overflow is reported where it happens.
+    for (const std::size_t bytes : {std::size_t{100}, BIG_BLOCK_BYTES, 3 * BIG_BLOCK_BYTES + 5}) {
+        auto* block = static_cast<char*>(allocate_big_bytes(bytes));
+        EXPECT_FALSE(__asan_address_is_poisoned(block + bytes - 1)) << bytes;
+        EXPECT_TRUE(__asan_address_is_poisoned(block + bytes)) << bytes;
+        deallocate_big_bytes(block, bytes);
+    }
 }
 #endif
 
