@@ -81,9 +81,9 @@ bool CsvRecordReader::refill(bool into_other_buffer) {
     const std::size_t kept = end_ - pos_;
     dropped_ += pos_;
     if (into_other_buffer) {
-        const std::vector<char>& from = buffers_[current_];
+        const BigVector<char>& from = buffers_[current_];
         current_ ^= 1;
-        std::vector<char>& to = buffers_[current_];
+        BigVector<char>& to = buffers_[current_];
         if (to.size() < kept + BLOCK_BYTES) {
             to.resize(std::max(from.size(), kept + BLOCK_BYTES));
         }
@@ -91,7 +91,7 @@ bool CsvRecordReader::refill(bool into_other_buffer) {
     } else if (pos_ > 0) {
         std::memmove(buffers_[current_].data(), buffers_[current_].data() + pos_, kept);
     }
-    std::vector<char>& buffer = buffers_[current_];
+    BigVector<char>& buffer = buffers_[current_];
     pos_ = 0;
     end_ = kept;
     if (buffer.size() - end_ < BLOCK_BYTES / 2) {

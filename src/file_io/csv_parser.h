@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/big_allocator.h"
 #include "file_io/csv_decoding.h"
 
 namespace loomtide {
@@ -56,7 +57,7 @@ private:
     DecodedFile& source_;
     char delimiter_;
     bool stops_[256] = {};
-    std::vector<char> buffers_[2];
+    BigVector<char> buffers_[2];  // unzeroed: only what the source filled is ever read
     int current_ = 0;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

@@ -228,7 +228,7 @@ bool SheetScanner::fill() {
         if (buffer_.size() >= most) {
             malformed("a tag longer than the limit");
         }
-        std::vector<char> larger(std::min(buffer_.size() * 2, most));
+        BigVector<char> larger(std::min(buffer_.size() * 2, most));
         std::memcpy(larger.data(), pos_, kept);
         buffer_.swap(larger);
     } else if (kept > 0 && pos_ != buffer_.data()) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/big_allocator.h"
 #include "file_io/byte_source.h"
 
 namespace loomtide {
@@ -66,7 +67,7 @@ private:
     ByteSource& source_;
     SheetSink& sink_;
     SheetScanLimits limits_;
-    std::vector<char> buffer_;
+    BigVector<char> buffer_;  // unzeroed: only what the source filled is ever read
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool at_end_ = false;
