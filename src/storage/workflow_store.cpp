@@ -123,8 +123,13 @@ std::vector<Workflow> parse_workflows(const std::filesystem::path& path, bool si
     if (std::filesystem::file_size(path) > MAX_WORKFLOW_BYTES) {
         throw std::runtime_error("too large");
     }
-    const std::string bytes = read_at_most(path, MAX_WORKFLOW_BYTES);
-    if (bytes.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(bytes) || bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+    return workflows_from_text(read_at_most(path, MAX_WORKFLOW_BYTES), single_object_allowed);
+}
+
+}  // namespace
+
+std::vector<Workflow> workflows_from_text(std::string_view bytes, bool single_object_allowed) {
+    if (bytes.size() > MAX_WORKFLOW_BYTES || !is_valid_utf8(bytes) || bytes.starts_with("\xEF\xBB\xBF")) {
         throw std::runtime_error("not UTF-8 without a byte-order mark");
     }
     const auto parsed = parse_stored_settings(bytes);
@@ -145,8 +150,6 @@ std::vector<Workflow> parse_workflows(const std::filesystem::path& path, bool si
     }
     return workflows;
 }
-
-}  // namespace
 
 WorkflowStore::WorkflowStore(std::optional<std::filesystem::path> path)
     : path(path ? std::move(*path) : data_directory() / "workflows.json") {}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/models.h"
@@ -37,6 +38,12 @@ std::vector<Workflow> read_workflow_file(const std::filesystem::path& path, bool
 /// ("workflows.json.damaged-YYYYMMDD-HHMMSS", with "-N" when one second saw several), in no
 /// particular order. They hold the user's automations, so deleting those deletes these too.
 std::vector<std::filesystem::path> damaged_copies(const std::filesystem::path& path);
+
+/// The automations of an automation file's bytes, with the checks of `read_workflow_file`:
+/// UTF-8 without a byte-order mark, at most MAX_WORKFLOW_BYTES, a JSON array of at most
+/// MAX_WORKFLOWS stored automations. Raises WorkflowError from a refused automation and
+/// std::runtime_error for the rest; the store turns both into its damaged-file message.
+std::vector<Workflow> workflows_from_text(std::string_view bytes, bool single_object_allowed = false);
 
 /// A new "Clean French Orders" automation of five steps, built afresh on every call.
 Workflow starter_workflow();
