@@ -53,8 +53,8 @@ AdvancedPage::AdvancedPage(MainWindow& window, QWidget* parent)
 
 AdvancedPage::~AdvancedPage() {
     // The history empties itself when it is deleted with the page's children; by then neither
-    // this page nor the session may hear of it.
-    history->disconnect(this);
+    // this page, its buttons nor the session may hear of it.
+    history->disconnect();
 }
 
 void AdvancedPage::_build() {
