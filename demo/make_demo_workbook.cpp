@@ -31,9 +31,8 @@ ColumnPtr as_dates(const loomtide::Column& column) {
             dates.append_missing();
             continue;
         }
-        const std::optional<DateTime> date = cell.kind() == loomtide::CellKind::text
-                                                 ? loomtide::parse_date_text(cell.as_text())
-                                                 : std::nullopt;
+        const std::optional<DateTime> date =
+            cell.kind() == loomtide::CellKind::text ? loomtide::parse_date_text(cell.as_text()) : std::nullopt;
         if (!date) {
             return nullptr;
         }
