@@ -1,5 +1,10 @@
 #include "core/diagnostics.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/distinct_cells.h"
 #include "core/pooled_texts.h"
 #include "core/row_hashing.h"
 #include "core/text.h"
@@ -53,8 +58,7 @@ bool looks_like_identifier(const std::string& name) {
 }
 
 // Non-missing cells that repeat an earlier non-missing cell of the column.
-std::int64_t count_repeated_values(const Column& column) {
-    const RowGroups groups = group_cells(column);
+std::int64_t count_repeated_values(const Column& column, const DistinctCells& cells) {
     std::int64_t present = 0;
     bool any_missing = false;
     for (const CellKind kind : column.kinds()) {
@@ -64,8 +68,26 @@ std::int64_t count_repeated_values(const Column& column) {
             ++present;
         }
     }
-    const auto distinct = static_cast<std::int64_t>(groups.group_count()) - (any_missing ? 1 : 0);
+    const auto distinct = static_cast<std::int64_t>(cells.distinct) - (any_missing ? 1 : 0);
     return present - distinct;
+}
+
+// Rows that repeat an earlier row in every column. Such a row repeats it in any one column too, so
+// when the groups of one column already set most rows apart, only the rows sharing a cell of that
+// column with another row are compared whole; otherwise every row is.
+std::int64_t count_duplicate_rows(const Table& table, const DistinctCells& one_column) {
+    const std::size_t rows = table.row_count();
+    RowIndices sharing;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (one_column.shared[row] != 0) {
+            sharing.push_back(static_cast<std::uint32_t>(row));
+        }
+    }
+    if (sharing.size() * 2 > rows) {
+        return static_cast<std::int64_t>(rows - group_rows(table, {}).group_count());
+    }
+    const Table candidates = table.gather_rows(sharing);
+    return static_cast<std::int64_t>(candidates.row_count() - group_rows(candidates, {}).group_count());
 }
 
 }  // namespace
@@ -75,23 +97,33 @@ std::vector<Finding> inspect_dataframe(const Table& table) {
     if (table.row_count() == 0) {
         return findings;
     }
+    // The identifier columns' groups serve their own finding and narrow the search for duplicate
+    // rows; without an identifier column the first column's groups narrow it.
+    std::vector<std::pair<std::size_t, DistinctCells>> identifiers;
+    for (std::size_t c = 0; c < table.column_count() && identifiers.size() < 2; ++c) {
+        if (looks_like_identifier(table.name(c))) {
+            identifiers.emplace_back(c, distinct_cells(*table.column(c)));
+        }
+    }
     if (const auto count = count_empty_rows(table); count > 0) {
         findings.push_back({"empty_rows", count, "completely empty rows"});
     }
-    const RowGroups rows = group_rows(table, {});
-    if (const auto count = static_cast<std::int64_t>(table.row_count() - rows.group_count()); count > 0) {
-        findings.push_back({"duplicates", count, "exact duplicate rows"});
+    std::int64_t duplicates = 0;
+    if (!identifiers.empty()) {
+        duplicates = count_duplicate_rows(table, identifiers.front().second);
+    } else if (table.column_count() > 0) {
+        duplicates = count_duplicate_rows(table, distinct_cells(*table.column(0)));
+    } else {
+        duplicates = static_cast<std::int64_t>(table.row_count() - group_rows(table, {}).group_count());
+    }
+    if (duplicates > 0) {
+        findings.push_back({"duplicates", duplicates, "exact duplicate rows"});
     }
     if (const auto count = count_missing(table); count > 0) {
         findings.push_back({"missing", count, "missing values"});
     }
-    int examined = 0;
-    for (std::size_t c = 0; c < table.column_count() && examined < 2; ++c) {
-        if (!looks_like_identifier(table.name(c))) {
-            continue;
-        }
-        ++examined;
-        if (const auto count = count_repeated_values(*table.column(c)); count > 0) {
+    for (const auto& [c, cells] : identifiers) {
+        if (const auto count = count_repeated_values(*table.column(c), cells); count > 0) {
             findings.push_back({"duplicate_identifier", count, "duplicated values in \"" + table.name(c) + "\""});
         }
     }

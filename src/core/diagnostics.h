@@ -21,7 +21,7 @@ struct Finding {
 
 /// In this order, each only when its count is above zero: completely empty rows, exact duplicate
 /// rows, missing cells, and repeated values in the first two columns whose case-folded name
-/// contains "id", "email" or "number". Each is one pass over the whole table; never changes it.
+/// contains "id", "email" or "number". Never changes the table.
 std::vector<Finding> inspect_dataframe(const Table& table);
 
 }  // namespace loomtide

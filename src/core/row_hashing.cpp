@@ -109,16 +109,14 @@ void mix_column_hashes(const Column& column, std::span<std::uint64_t> hashes) {
     }
 }
 
-// Cell equality of two rows of one column; the same kind and payload (one pooled text, one
-// number) settle it without reading the cells.
+}  // namespace
+
 bool same_cells(const Column& column, std::size_t a, std::size_t b) noexcept {
     if (column.cell_kind(a) == column.cell_kind(b) && column.payload()[a] == column.payload()[b]) {
         return true;
     }
     return cells_equal(column.cell(a), column.cell(b));
 }
-
-}  // namespace
 
 RowGroups group_rows(const Table& table, std::span<const std::size_t> columns) {
     std::vector<std::size_t> chosen(columns.begin(), columns.end());

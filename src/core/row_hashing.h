@@ -27,6 +27,10 @@ RowGroups group_rows(const Table& table, std::span<const std::size_t> columns);
 /// Groups the cells of one column.
 RowGroups group_cells(const Column& column);
 
+/// Whether two rows of a column hold equal cells (cells_equal); the same kind and payload (one
+/// pooled text, one number) settle it without reading the cells.
+bool same_cells(const Column& column, std::size_t a, std::size_t b) noexcept;
+
 /// Looks up rows of another table against the groups of one key column: for each probe cell,
 /// the first row of `build` with an equal cell, or -1.
 std::vector<std::int64_t> match_rows(const Column& build, const Column& probe);

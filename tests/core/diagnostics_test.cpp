@@ -37,6 +37,20 @@ TEST(InspectDataframe, ReportsTheFourFindingsInOrderOnlyWhenPresent) {
           {"missing", 2, "missing values"},
           {"duplicate_identifier", 2, "duplicated values in \"Paid\""},
           {"duplicate_identifier", 1, "duplicated values in \"Customer ID\""}}},
+        // Duplicate rows are looked for among the rows sharing an identifier (or, without one, a
+        // first-column cell) with another row; a missing identifier is shared like any other.
+        {"rows sharing an identifier compared whole",
+         make_table({{"OrderID", {I(1), I(2), I(2), I(3), I(3), I(4), I(5), I(6)}},
+                     {"Country", {T("FR"), T("FR"), T("FR"), T("DE"), T("ES"), T("FR"), T("FR"), T("FR")}}}),
+         {{"duplicates", 1, "exact duplicate rows"}, {"duplicate_identifier", 2, "duplicated values in \"OrderID\""}}},
+        {"duplicate rows without an identifier value",
+         make_table({{"OrderID", {M(), M(), R(1.0), I(2), I(3), I(4)}},
+                     {"x", {T("a"), T("a"), T("a"), T("a"), T("b"), T("c")}}}),
+         {{"duplicates", 1, "exact duplicate rows"}, {"missing", 2, "missing values"}}},
+        {"without an identifier the first column narrows",
+         make_table({{"Name", {T("a"), T("b"), T("b"), T("c"), T("d"), T("e")}},
+                     {"Qty", {I(1), I(2), I(2), I(2), I(3), I(3)}}}),
+         {{"duplicates", 1, "exact duplicate rows"}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(inspect_dataframe(c.table), c.expected) << c.what;
