@@ -21,9 +21,10 @@
 // one stored automation or an array of them, as the automation file does; --name picks one from
 // an array, which may be left out when the array holds only one. Each --map makes the automation
 // read the file's column NEW wherever it read OLD (split at the first "="), for a file whose
-// columns were renamed; --update then writes the automation so matched back to AUTOMATION.json,
-// in place, atomically and in the automation file's form (an array). --time-run adds the reading
-// and running times on stderr, the run's as "bench-op-seconds: WALL CPU" for the benchmarks.
+// columns were renamed; --update then writes the automation so matched back to AUTOMATION.json
+// once the result is delivered, in place, atomically and in the automation file's form (an
+// array). --time-run adds the reading and running times on stderr, the run's as
+// "bench-op-seconds: WALL CPU" for the benchmarks.
 
 namespace loomtide::cli {
 
@@ -122,13 +123,13 @@ int run_automation(const std::vector<std::string>& words) {
     const double run_wall = running.wall();
     const double run_cpu = running.cpu();
 
-    // Only a run that succeeded updates the automation; the rest of the file stays as it was.
+    const int status = emit_table(result.dataframe, line, input);
+    // Only a run whose result was delivered updates the automation, so a result that could not
+    // be saved leaves the automation as it was; the rest of the file stays as it was too.
     if (line.flag("--update")) {
         chosen.all[chosen.index] = std::move(workflow);
         WorkflowStore(automation_file).save_all(chosen.all);
     }
-
-    const int status = emit_table(result.dataframe, line, input);
     print_statistics(result.statistics);
     if (line.flag("--time-run")) {
         std::fprintf(stderr, "read-seconds: %.6f %.6f\nbench-op-seconds: %.6f %.6f\n", read_wall, read_cpu, run_wall,

@@ -144,16 +144,20 @@ TEST(RunCommand, UpdateWritesTheMatchedAutomationBackInPlace) {
     TempDir folder;
     write_file(folder / "automations.json", AUTOMATIONS);
     write_file(folder / "orders.csv", "Land,Pieces\nFRANCE,2\nSpain,1\n");
+    write_file(folder / "taken.csv", "kept\n");
     const std::string clean =
         "run " + (folder / "automations.json").string() + " " + (folder / "orders.csv").string() + " --name Clean";
+    const std::string taken = " --output " + (folder / "taken.csv").string();
 
     // Refused before anything runs or is written: a column the automation does not read, a
-    // target the file lacks, a malformed or repeated mapping, --update without a mapping.
+    // target the file lacks, a malformed or repeated mapping, --update without a mapping; and a
+    // run whose result cannot be saved (the output exists) does not update the automation.
     struct Refusal {
-        const char* options;
+        std::string options;
         int status;
         const char* message;
     } refusals[] = {
+        {" --map Country=Land --update" + taken, 1, nullptr},
         {" --map Region=Land --update", 1,
          "This automation does not use a column named \"Region\", so it cannot be matched to another column.\n"},
         {" --map Country=Lnd --update", 1,
@@ -172,6 +176,7 @@ TEST(RunCommand, UpdateWritesTheMatchedAutomationBackInPlace) {
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(read_file(folder / "automations.json"), AUTOMATIONS) << refusal.options;
     }
+    EXPECT_EQ(read_file(folder / "taken.csv"), "kept\n");
 
     const auto updated = cli(folder, clean + " --map Country=Land --update");
     ASSERT_EQ(updated.status, 0) << updated.err;
