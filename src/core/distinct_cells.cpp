@@ -122,7 +122,7 @@ private:
 // Columns whose cells repeat (e-mail addresses of returning customers): one table of the first
 // row of each distinct cell, small enough to stay near the processor while the column is read in
 // order. Nothing once the column proves to hold more than MOST_DISTINCT_IN_ONE_TABLE cells.
-constexpr std::size_t MOST_DISTINCT_IN_ONE_TABLE = std::size_t{1} << 16;
+constexpr std::size_t MOST_DISTINCT_IN_ONE_TABLE = (std::size_t{1} << 16) - 1;
 
 // Rows are taken a block at a time: the table slots of a whole block are fetched ahead, then the
 // texts they point to, so the processor waits for many memory reads at once instead of each in
