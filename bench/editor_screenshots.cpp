@@ -18,13 +18,13 @@
 
 #include "core/logging_setup.h"
 #include "file_io/export.h"
+#include "screenshot_support.h"
 #include "ui/action_dialog.h"
 #include "ui/advanced_page.h"
 #include "ui/main_window.h"
 #include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
-#include "ui/style.h"
 
 namespace {
 
@@ -34,12 +34,7 @@ using loomtide::SettingValue;
 bool save(QWidget& widget, const QString& path) {
     widget.repaint();
     QApplication::processEvents();
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return loomtide::bench::save_picture(widget.grab(), path);
 }
 
 QString write_orders(const QTemporaryDir& scratch) {
@@ -73,23 +68,14 @@ const std::vector<Action> STEPS{
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: editor_screenshots OUT_FOLDER\n");
-        return 2;
+    const loomtide::bench::ScreenshotRun run(argc, argv, "editor_screenshots");
+    if (const int failure = run.failure()) {
+        return failure;
     }
-    // The user's own automations, log and settings are never touched.
-    QTemporaryDir scratch;
-    qputenv("LOCALAPPDATA", QDir(scratch.path()).filePath(QStringLiteral("appdata")).toLocal8Bit());
-    QSettings::setDefaultFormat(QSettings::IniFormat);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                       QDir(scratch.path()).filePath(QStringLiteral("settings")));
+    const QTemporaryDir& scratch = run.scratch();
     loomtide::configure_logging();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("LoomtideShots"));
-    QApplication::setOrganizationName(QStringLiteral("LoomtideShots"));
     QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    loomtide::ui::apply_style(app);
+    const QDir out(run.out_folder());
 
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);

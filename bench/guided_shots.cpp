@@ -23,7 +23,6 @@
 #include "ui/guided_tasks.h"
 #include "ui/main_window.h"
 #include "ui/scripted_dialog_service.h"
-#include "ui/style.h"
 #include "ui/task_templates.h"
 #include "ui/template_dialog.h"
 
@@ -45,17 +44,12 @@ bool save_shown(QWidget& widget, const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir scratch;
-    if (!loomtide::bench::use_scratch_folders(scratch)) {
-        return 1;
+    const loomtide::bench::ScreenshotRun run(argc, argv, "guided_shots");
+    if (const int failure = run.failure()) {
+        return failure;
     }
-    QApplication app(argc, argv);
-    loomtide::bench::name_screenshot_application();
-    const std::optional<QString> folder = loomtide::bench::out_folder_argument("guided_shots");
-    if (!folder) {
-        return 2;
-    }
-    const QDir out(*folder);
+    const QTemporaryDir& scratch = run.scratch();
+    const QDir out(run.out_folder());
     // The welcome has been seen, so the first dialog shown is the first task's.
     QSettings().setValue(QStringLiteral("welcome_0_2_shown"), true);
 
@@ -66,7 +60,6 @@ int main(int argc, char* argv[]) {
                     "OrderID,Country,Customer Name,Quantity,Unit Price,Discount %,Order Date,Notes\n"
                     "1,France,Ann,3,2.5,10,2024-03-01,first\n2,Germany,Bob,1,4,,2024-03-02,\n");
 
-    loomtide::ui::apply_style(app);
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);
     window.resize(900, 650);

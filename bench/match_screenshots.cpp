@@ -25,7 +25,6 @@
 #include "ui/main_window.h"
 #include "ui/match_columns_dialog.h"
 #include "ui/scripted_dialog_service.h"
-#include "ui/style.h"
 
 namespace {
 
@@ -39,17 +38,12 @@ bool save_screen(const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir scratch;
-    if (!loomtide::bench::use_scratch_folders(scratch)) {
-        return 1;
+    const loomtide::bench::ScreenshotRun run(argc, argv, "match_screenshots");
+    if (const int failure = run.failure()) {
+        return failure;
     }
-    QApplication app(argc, argv);
-    loomtide::bench::name_screenshot_application();
-    const std::optional<QString> out = loomtide::bench::out_folder_argument("match_screenshots");
-    if (!out) {
-        return 2;
-    }
-    const QString folder = *out;
+    const QTemporaryDir& scratch = run.scratch();
+    const QString folder = run.out_folder();
 
     // Next week's export: "Country" became "Land" and "UnitPrice" became "Unit_Price".
     const QString orders = QDir(scratch.path()).filePath(QStringLiteral("Orders next week.csv"));
@@ -60,7 +54,6 @@ int main(int argc, char* argv[]) {
     file.write("OrderID,OrderDate,Land,Quantity,Unit_Price\n1,2026-01-15,France,2,4.5\n2,2026-02-01,Spain,1,10\n");
     file.close();
 
-    loomtide::ui::apply_style(app);
     // The real warning box, closed as soon as it has been photographed.
     bool ok = true;
     {

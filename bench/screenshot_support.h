@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <optional>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include "ui/style.h"
 
 // Shared by the screenshot drivers: a scratch data folder and settings file, and saving a picture.
 namespace loomtide::bench {
@@ -49,5 +52,31 @@ inline bool save_picture(const QPixmap& picture, const QString& path) {
     std::fprintf(stderr, "could not save %s\n", qPrintable(path));
     return false;
 }
+
+/// What every screenshot driver starts with, in this order: the scratch folders, the application
+/// under its own names with the program's style, and the out folder of the command line.
+class ScreenshotRun {
+public:
+    ScreenshotRun(int& argc, char** argv, const char* program)
+        : scratch_ready_(use_scratch_folders(scratch_)), app_(argc, argv) {
+        name_screenshot_application();
+        if (scratch_ready_) {
+            out_ = out_folder_argument(program);
+        }
+        loomtide::ui::apply_style(app_);
+    }
+
+    /// 0 when the driver can go on, else its exit status: 1 without a scratch folder, 2 without
+    /// an out folder.
+    int failure() const noexcept { return !scratch_ready_ ? 1 : !out_ ? 2 : 0; }
+    const QString& out_folder() const { return *out_; }
+    const QTemporaryDir& scratch() const noexcept { return scratch_; }
+
+private:
+    QTemporaryDir scratch_;
+    bool scratch_ready_;
+    QApplication app_;
+    std::optional<QString> out_;
+};
 
 }  // namespace loomtide::bench

@@ -22,7 +22,6 @@
 #include "ui/home_page.h"
 #include "ui/main_window.h"
 #include "ui/scripted_dialog_service.h"
-#include "ui/style.h"
 
 namespace {
 
@@ -45,19 +44,11 @@ std::function<int(QDialog&)> photograph(const QString& folder, const QString& na
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QTemporaryDir scratch;
-    if (!loomtide::bench::use_scratch_folders(scratch)) {
-        return 1;
+    const loomtide::bench::ScreenshotRun run(argc, argv, "ui_screenshots");
+    if (const int failure = run.failure()) {
+        return failure;
     }
-    QApplication app(argc, argv);
-    loomtide::bench::name_screenshot_application();
-    const std::optional<QString> out = loomtide::bench::out_folder_argument("ui_screenshots");
-    if (!out) {
-        return 2;
-    }
-    const QString folder = *out;
-
-    loomtide::ui::apply_style(app);
+    const QString folder = run.out_folder();
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);
     window.resize(900, 650);
