@@ -99,19 +99,17 @@ std::optional<DistinctCells> distinct_dense_numbers(const Column& column) {
     return result;
 }
 
-// Equal cells give equal hashes, spread over all 64 bits; a compact pool's texts are hashed
-// once each instead of once per row.
+// Equal cells give equal hashes, already mixed over all 64 bits (the partitions take the top
+// bits, the tables the low ones); a compact pool's texts are hashed once each, not once per row.
 class CellHasher {
 public:
     explicit CellHasher(const Column& column)
         : column_(column), pooled_(per_pooled_text<std::uint64_t>(column, hash_bytes)) {}
 
     std::uint64_t operator()(std::size_t row) const noexcept {
-        const std::uint64_t hash = column_.cell_kind(row) == CellKind::text && !pooled_.empty()
-                                       ? pooled_[static_cast<std::uint32_t>(column_.payload()[row])]
-                                       : cell_hash(column_.cell(row));
-        const std::uint64_t mixed = (hash ^ (hash >> 31)) * 0x9e3779b97f4a7c15ULL;
-        return mixed ^ (mixed >> 29);
+        return column_.cell_kind(row) == CellKind::text && !pooled_.empty()
+                   ? pooled_[static_cast<std::uint32_t>(column_.payload()[row])]
+                   : cell_hash(column_.cell(row));
     }
 
 private:
