@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static const std::vector<loomtide::NumberFormatKind> formats = {
-        loomtide::NumberFormatKind::number, loomtide::NumberFormatKind::date, loomtide::NumberFormatKind::time,
-        loomtide::NumberFormatKind::date};
+        loomtide::NumberFormatKind::number, loomtide::NumberFormatKind::date, loomtide::NumberFormatKind::time_of_day,
+        loomtide::NumberFormatKind::date, loomtide::NumberFormatKind::elapsed};
     const std::size_t piece = data[0] % 2 == 0 ? std::size_t{1} << 20 : std::size_t{1} + data[0] / 2;
     PieceSource source(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), piece);
     // Every sheet shares the workbook's pool, as the reader does; a copy keeps inputs apart.

@@ -40,6 +40,11 @@ public:
     /// Decoded bytes handed out as records so far.
     std::uint64_t consumed() const noexcept { return dropped_ + pos_; }
 
+    /// Where a field of the batch or record handed out last begins in the decoded text.
+    std::uint64_t offset_of(std::string_view field) const noexcept {
+        return dropped_ + static_cast<std::uint64_t>(field.data() - buffers_[current_].data());
+    }
+
 private:
     enum class Scan { complete, incomplete, end };
     Scan scan();

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,42 @@ namespace loomtide {
 namespace {
 
 constexpr std::size_t ROWS_BEFORE_ESTIMATE = 4'096;
+
+// A data row with more fields than the header. Like any parse error it fails the encoding
+// tried; unlike the others it can be named to the user, by the line where the row starts.
+class LongRow : public ReadFailure {
+public:
+    LongRow(std::uint64_t line, std::size_t values, std::size_t header)
+        : ReadFailure("a row has more fields than the header"), line(line), values(values), header(header) {}
+    std::uint64_t line;
+    std::size_t values;
+    std::size_t header;
+};
+
+// The 1-based line of the decoded text on which `offset` lies: line ends (LF, CRLF or a lone
+// CR) before it are counted, those inside quoted fields included, as an editor shows them.
+// Only a refused file is read again for this.
+std::uint64_t line_at(const std::filesystem::path& path, CsvEncoding encoding, std::uint64_t offset) {
+    DecodedFile source(path, encoding);
+    std::string block(1 << 16, '\0');
+    std::uint64_t line = 1;
+    std::uint64_t at = 0;
+    char previous = '\0';
+    while (at < offset) {
+        const std::size_t got = source.read(block.data(), block.size());
+        if (got == 0) {
+            break;
+        }
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(got, offset - at));
+        for (std::size_t i = 0; i < count; ++i) {
+            const char ch = block[i];
+            line += ch == '\r' || (ch == '\n' && previous != '\r') ? 1 : 0;
+            previous = ch;
+        }
+        at += got;
+    }
+    return line;
+}
 
 std::string read_sample(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -45,7 +81,7 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
     CsvRecordReader records(source, delimiter);
     std::vector<std::string_view> fields;
     if (!records.next(fields)) {
-        throw std::runtime_error("the file has no header line");  // not an encoding failure
+        return Table();  // only blank lines: no header row, whatever the encoding
     }
     std::vector<Cell> header;
     header.reserve(fields.size());
@@ -71,8 +107,10 @@ Table read_csv_as(const std::filesystem::path& path, CsvEncoding encoding, char 
         // Short rows are completed with missing cells: weigh them against the bytes behind them.
         check_cells_for_bytes(static_cast<std::uint64_t>(rows + taken) * columns, records.consumed());
         for (std::size_t record = 0; record < taken; ++record) {
-            if (batch.starts[record + 1] - batch.starts[record] > columns) {
-                throw ReadFailure("a row has more fields than the header");
+            const std::size_t values = batch.starts[record + 1] - batch.starts[record];
+            if (values > columns) {
+                const std::uint64_t start = records.offset_of(batch.fields[batch.starts[record]]);
+                throw LongRow(line_at(path, encoding, start), values, columns);
             }
         }
         if (!reserved && rows + taken >= ROWS_BEFORE_ESTIMATE && !size_error) {
@@ -128,6 +166,7 @@ Table _read_csv(const std::filesystem::path& path) {
     const bool cut = raw_sample.size() > CSV_SAMPLE_BYTES;
     const std::string_view sample_bytes = std::string_view(raw_sample).substr(0, CSV_SAMPLE_BYTES);
     std::exception_ptr last_failure;
+    std::optional<LongRow> long_row;  // the first met: it names the row whichever encoding fails last
     for (CsvEncoding encoding : {CsvEncoding::utf8, CsvEncoding::windows1252}) {
         const auto sample = decode_sample(sample_bytes, encoding);
         if (!sample) {
@@ -140,9 +179,19 @@ Table _read_csv(const std::filesystem::path& path) {
         const char delimiter = detect_delimiter(*sample, cut);
         try {
             return read_csv_as(path, encoding, delimiter);
+        } catch (const LongRow& failure) {
+            if (!long_row) {
+                long_row = failure;
+            }
+            last_failure = std::current_exception();
         } catch (const ReadFailure&) {
             last_failure = std::current_exception();
         }
+    }
+    if (long_row) {
+        throw FileReadError("Line " + std::to_string(long_row->line) + " of \"" + path.filename().string() + "\" has " +
+                            std::to_string(long_row->values) + " values, but its header has " +
+                            std::to_string(long_row->header) + ".");
     }
     std::rethrow_exception(last_failure);
 }

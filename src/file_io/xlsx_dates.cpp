@@ -41,6 +41,22 @@ std::int64_t saturated_exponent(std::string_view digits, std::int64_t far) noexc
     return negative ? -value : value;
 }
 
+// Hours (any number of them), minutes and seconds, with six digits of microseconds when present.
+std::string clock_text(std::int64_t micros) {
+    const std::int64_t seconds = micros / 1'000'000;
+    const std::int64_t fraction = micros % 1'000'000;
+    char buffer[48];
+    if (fraction) {
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld.%06lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
+                      static_cast<long long>(fraction));
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    }
+    return buffer;
+}
+
 char lower(char ch) noexcept {
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
@@ -52,8 +68,11 @@ NumberFormatKind builtin_format_kind(unsigned id) noexcept {
         (id >= 50 && id <= 58)) {
         return NumberFormatKind::date;
     }
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47)) {
-        return NumberFormatKind::time;
+    if (id == 46) {
+        return NumberFormatKind::elapsed;  // [h]:mm:ss
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || id == 45 || id == 47) {
+        return NumberFormatKind::time_of_day;
     }
     return NumberFormatKind::number;
 }
@@ -108,7 +127,7 @@ NumberFormatKind format_code_kind(std::string_view code) noexcept {
         }
     }
     bool date = false;
-    bool time = elapsed;
+    bool time = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         switch (tokens[i]) {
             case 'd':
@@ -131,7 +150,10 @@ NumberFormatKind format_code_kind(std::string_view code) noexcept {
     if (date) {
         return NumberFormatKind::date;
     }
-    return time ? NumberFormatKind::time : NumberFormatKind::number;
+    if (elapsed) {
+        return NumberFormatKind::elapsed;
+    }
+    return time ? NumberFormatKind::time_of_day : NumberFormatKind::number;
 }
 
 double written_precision(std::string_view text, double value) noexcept {
@@ -167,25 +189,22 @@ std::optional<DateTime> serial_to_datetime(double serial, bool date1904, double 
     return DateTime{days_since_1970 * MICROS_PER_DAY + micros};
 }
 
-std::optional<std::string> serial_to_time_text(double serial, double precision) {
+std::optional<std::string> serial_to_elapsed_text(double serial, double precision) {
     if (!(serial >= 0.0) || serial >= LAST_SERIAL) {
         return std::nullopt;
     }
     const double day = std::floor(serial);
-    const std::int64_t micros =
-        static_cast<std::int64_t>(day) * MICROS_PER_DAY + snap_micros((serial - day) * MICROS_PER_DAY_REAL, precision);
-    const std::int64_t seconds = micros / 1'000'000;
-    const std::int64_t fraction = micros % 1'000'000;
-    char buffer[48];
-    if (fraction) {
-        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld.%06lld", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60),
-                      static_cast<long long>(fraction));
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return clock_text(static_cast<std::int64_t>(day) * MICROS_PER_DAY +
+                      snap_micros((serial - day) * MICROS_PER_DAY_REAL, precision));
+}
+
+std::optional<std::string> serial_to_clock_text(double serial, double precision) {
+    if (!(serial >= 0.0) || serial >= LAST_SERIAL) {
+        return std::nullopt;
     }
-    return std::string(buffer);
+    const double day = std::floor(serial);
+    // A time a hair before midnight snaps to the next day's 00:00:00, as a clock shows it.
+    return clock_text(snap_micros((serial - day) * MICROS_PER_DAY_REAL, precision) % MICROS_PER_DAY);
 }
 
 }  // namespace loomtide

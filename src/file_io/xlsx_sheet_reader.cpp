@@ -147,16 +147,20 @@ private:
         const NumberFormatKind kind = format_kind();
         if (kind != NumberFormatKind::number) {
             const double precision = written_precision(text, number);
-            // A serial below one day under a date format is a time of day, as under a time format:
+            // A serial below one day under a date format is a time of day, as under a clock format:
             // the 1900 system has no day 0 (the 1904 system starts with it).
-            if (kind == NumberFormatKind::time || (number >= 0.0 && number < 1.0 && !context_.date1904)) {
-                if (auto time = serial_to_time_text(number, precision)) {
-                    out.owned = std::move(*time);
-                    out.ref = CellRef::text(out.owned);
-                    return;
-                }
+            std::optional<std::string> time;
+            if (kind == NumberFormatKind::elapsed) {
+                time = serial_to_elapsed_text(number, precision);
+            } else if (kind == NumberFormatKind::time_of_day || (number >= 0.0 && number < 1.0 && !context_.date1904)) {
+                time = serial_to_clock_text(number, precision);
             } else if (const auto date = serial_to_datetime(number, context_.date1904, precision)) {
                 out.ref = CellRef::datetime(*date);
+                return;
+            }
+            if (time) {
+                out.owned = std::move(*time);
+                out.ref = CellRef::text(out.owned);
                 return;
             }
         }
@@ -180,15 +184,16 @@ private:
         return unescaped_;
     }
 
-    void text_value(CellValue& out) {
+    void text_value(CellValue& out, bool keep_markers) {
         const std::string_view text = unescaped_value();
-        if (!is_missing_marker(text)) {
+        if (keep_markers || !is_missing_marker(text)) {
             out.ref = CellRef::text(text);
         }
     }
 
-    // Header cells keep marker texts such as NA: a column may well be called that.
-    void value(CellValue& out, bool header) {
+    // With `keep_markers`, the value as written: marker texts such as NA and the error #N/A
+    // stay texts (a column may well be called NA, and such a cell was written all the same).
+    void value(CellValue& out, bool keep_markers) {
         switch (type_) {
             case CellType::shared: {
                 const std::string_view digits = trim_xml_space(value_);
@@ -199,7 +204,7 @@ private:
                 if (index >= context_.strings.count()) {
                     throw ReadFailure("a shared string that does not exist");
                 }
-                if (header || !context_.strings.missing[index]) {
+                if (keep_markers || !context_.strings.missing[index]) {
                     out.ref = CellRef::text(context_.strings.pool->get(static_cast<std::uint32_t>(index)));
                     out.pooled = static_cast<std::int64_t>(index);
                 }
@@ -207,11 +212,8 @@ private:
             }
             case CellType::inline_text:
             case CellType::formula_text:
-                if (header) {
-                    out.ref = CellRef::text(unescaped_value());
-                } else {
-                    text_value(out);
-                }
+            case CellType::error:  // #DIV/0!, #VALUE!...: as the spreadsheet shows them; #N/A is a marker
+                text_value(out, keep_markers);
                 return;
             case CellType::boolean: {
                 const std::string_view flag = trim_xml_space(value_);
@@ -222,8 +224,6 @@ private:
                 }
                 return;
             }
-            case CellType::error:
-                return;  // #DIV/0!, #N/A...: a formula without a value
             case CellType::date_text: {
                 std::string_view text = value_;
                 if (!text.empty() && text.back() == 'Z') {
@@ -232,7 +232,7 @@ private:
                 if (const auto date = parse_date_text(text)) {
                     out.ref = CellRef::datetime(*date);
                 } else {
-                    text_value(out);
+                    text_value(out, keep_markers);
                 }
                 return;
             }
@@ -254,15 +254,24 @@ private:
         }
         CellValue cell;
         value(cell, false);
-        if (cell.ref.is_missing()) {
-            // Missing like a cell never written: a gap before a later value pads it, and rows
-            // after the last value end nothing.
+        if (cell.ref.is_missing() && !written()) {
+            // Like a cell never written: a gap before a later value pads it, and rows after the
+            // last written value end nothing.
             return;
         }
         const std::uint64_t data_row = row_ - header_row_ - 1;
         if (data_row > MAX_ROWS) {
             // The limits test would refuse the table anyway; say so before padding it out.
             validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
+        }
+        if (cell.ref.is_missing()) {
+            // A marker or #N/A was written: its row is content, padded with missing cells.
+            if (data_row >= data_rows_) {
+                const std::uint64_t width = std::max<std::uint64_t>(header_.size(), columns_.size());
+                check_cells_for_bytes(width * (data_row + 1), source_.delivered());
+                data_rows_ = data_row + 1;
+            }
+            return;
         }
         if (column_ >= MAX_COLUMNS) {
             too_many_columns_ = true;  // refused once all rows were counted, in the limits' order
@@ -298,29 +307,32 @@ private:
         }
     }
 
-    // The header is the first row holding a cell that does not read as missing: rows above it
-    // that hold only empty values or error cells are not taken for it. Its cells are kept while
-    // the row is a candidate, as a later cell of the row may make it the header.
+    // Whether the cell being emitted holds a value as written, markers and errors included:
+    // empty values and empty texts are no content.
+    bool written() {
+        CellValue as_written;
+        value(as_written, true);
+        return holds_value(as_written.ref);
+    }
+
+    static bool holds_value(const CellRef& ref) noexcept {
+        return !ref.is_missing() && !(ref.kind() == CellKind::text && ref.as_text().empty());
+    }
+
+    // The header is the first row holding a written value, marker words such as NA and errors
+    // included: rows above it that hold only empty values are not taken for it.
     void header_cell() {
-        if (!header_found_ && row_ != candidate_row_) {
-            header_.clear();
-            header_too_wide_ = false;
-            candidate_row_ = row_;
-        }
-        CellValue data;
-        value(data, false);
-        if (!data.ref.is_missing() && !header_found_) {
-            header_found_ = true;
-            header_row_ = row_;
-            too_many_columns_ = header_too_wide_;
-        }
         CellValue name;
-        value(name, true);  // header cells keep marker texts such as NA: a column may well be called that
-        if (name.ref.is_missing() || (name.ref.kind() == CellKind::text && name.ref.as_text().empty())) {
+        value(name, true);
+        if (!holds_value(name.ref)) {
             return;  // a generated name, unless a later cell makes the column
         }
+        if (!header_found_) {
+            header_found_ = true;
+            header_row_ = row_;
+        }
         if (column_ >= MAX_COLUMNS) {
-            (header_found_ ? too_many_columns_ : header_too_wide_) = true;
+            too_many_columns_ = true;
             return;
         }
         if (header_.size() <= column_) {
@@ -377,8 +389,6 @@ private:
 
     bool header_found_ = false;
     std::uint64_t header_row_ = 0;
-    std::uint64_t candidate_row_ = UINT64_MAX;
-    bool header_too_wide_ = false;  // the candidate row has a name beyond MAX_COLUMNS
     std::vector<Cell> header_;
     std::vector<ColumnBuilder> columns_;
     std::vector<RepeatedTexts> texts_;  // by column, as columns_

@@ -18,12 +18,13 @@ struct SheetContext {
     bool date1904 = false;
 };
 
-/// Streams one worksheet part into a table: the first row holding a cell that does not read as
-/// missing is the header, every later row a data row (rows and cells without `r` follow the
-/// previous one, gaps are missing cells, rows after the last cell that does not read as missing
-/// are dropped, cells beyond the header get generated names). A cell reads as missing when it
-/// has no value, an empty one, an error, or a missing-value marker; white space around a number
-/// or a shared-string index is ignored.
+/// Streams one worksheet part into a table: the first row holding a written value (a marker
+/// word such as NA included, which stays the column's name) is the header, every later row a
+/// data row (rows and cells without `r` follow the previous one, gaps are missing cells, rows
+/// after the last written value are dropped, cells beyond the header get generated names). An
+/// error cell reads as its text (#DIV/0!); a cell reads as missing when it has no value, an
+/// empty one, or a missing-value marker (#N/A among them), but a row holding a marker is kept.
+/// White space around a number or a shared-string index is ignored.
 /// Formula cells give their stored value. A sheet without any value gives a table without
 /// columns. More than MAX_ROWS + 1 data rows or MAX_COLUMNS columns is refused as soon as it
 /// shows, before memory is spent on it. Names are not trimmed here.

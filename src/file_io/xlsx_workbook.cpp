@@ -5,6 +5,7 @@
 
 #include "file_io/read_failure.h"
 #include "file_io/xml_entry_parser.h"
+#include "file_io/xml_namespaces.h"
 
 namespace loomtide {
 
@@ -23,6 +24,15 @@ public:
     std::vector<Sheet> sheets;
     bool date1904 = false;
 
+    void start_element(std::string_view qualified_name, const char** attributes) override {
+        element_namespace_ = namespaces_.enter(qualified_name, attributes);
+        start(local_name(qualified_name), attributes);
+    }
+    void end_element(std::string_view qualified_name) override {
+        namespaces_.leave();
+        end(local_name(qualified_name));
+    }
+
     void start(std::string_view name, const char** attributes) override {
         if (name == "sheet") {
             const char* sheet_name = find_attribute(attributes, "name");
@@ -31,12 +41,20 @@ public:
                 throw ReadFailure("a sheet without a name");
             }
             sheets.push_back({sheet_name, relation ? relation : ""});
-        } else if (name == "workbookPr") {
+        } else if (name == "workbookPr" &&
+                   (element_namespace_.empty() || is_spreadsheet_main_namespace(element_namespace_))) {
+            // Only the workbook's own properties decide (in the main namespace, or in none where a
+            // producer leaves it out): extensions of the same name (x15:workbookPr, in nearly
+            // every file Excel writes) say nothing of the date system.
             const char* flag = find_attribute(attributes, "date1904");
             date1904 = flag && (std::string_view(flag) == "1" || std::string_view(flag) == "true");
         }
     }
     void end(std::string_view) override {}
+
+private:
+    XmlNamespaces namespaces_;
+    std::string_view element_namespace_;  // of the element that starts
 };
 
 class RelationshipsHandler : public XmlHandler {

@@ -1,6 +1,5 @@
 #include "file_io/xml_entry_parser.h"
 
-#include <cstring>
 #include <exception>
 
 #include <expat.h>
@@ -28,7 +27,7 @@ void halt(ParseState& state) noexcept {
 void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& state = *static_cast<ParseState*>(data);
     try {
-        state.handler->start(local_name(name), attributes);
+        state.handler->start_element(name, attributes);
         if (state.handler->stopped()) {
             XML_StopParser(state.parser, XML_FALSE);
         }
@@ -40,7 +39,7 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
 void on_end(void* data, const XML_Char* name) {
     auto& state = *static_cast<ParseState*>(data);
     try {
-        state.handler->end(local_name(name));
+        state.handler->end_element(name);
         if (state.handler->stopped()) {
             XML_StopParser(state.parser, XML_FALSE);
         }
@@ -83,9 +82,9 @@ int hex_value(char ch) noexcept {
 
 }  // namespace
 
-std::string_view local_name(const char* name) noexcept {
-    const char* colon = std::strchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
+std::string_view local_name(std::string_view name) noexcept {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 const char* find_attribute(const char** attributes, std::string_view local) noexcept {

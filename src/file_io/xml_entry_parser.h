@@ -8,12 +8,20 @@
 
 namespace loomtide {
 
-/// Receives the events of one streamed XML part. Names arrive without their namespace prefix.
+/// The name without its namespace prefix ("x:row" -> "row").
+std::string_view local_name(std::string_view name) noexcept;
+
+/// Receives the events of one streamed XML part. Names arrive without their namespace prefix,
+/// unless a handler takes them as written through start_element and end_element.
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
     virtual void start(std::string_view name, const char** attributes) = 0;
     virtual void end(std::string_view name) = 0;
+    virtual void start_element(std::string_view qualified_name, const char** attributes) {
+        start(local_name(qualified_name), attributes);
+    }
+    virtual void end_element(std::string_view qualified_name) { end(local_name(qualified_name)); }
     virtual void text(std::string_view chunk) { (void)chunk; }
 
     /// Ends the parse early; what was read so far stands.
@@ -28,9 +36,6 @@ private:
 /// memory. Malformed XML, a document type declaration (and so any entity it would declare) or a
 /// damaged entry throws ReadFailure; a handler's exception passes on.
 void parse_xml_entry(const ZipArchive& archive, std::uint64_t index, XmlHandler& handler);
-
-/// The name without its namespace prefix ("x:row" -> "row").
-std::string_view local_name(const char* name) noexcept;
 
 /// The value of the attribute with this local name, or null.
 const char* find_attribute(const char** attributes, std::string_view local) noexcept;

@@ -85,6 +85,7 @@ std::string worksheet(const std::string& sheet_data) {
 void write_workbook(const std::filesystem::path& path, const WorkbookParts& parts) {
     const std::string main_ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const std::string rel_ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const std::string p = parts.workbook_prefix.empty() ? "" : parts.workbook_prefix + ":";
     std::string sheets;
     std::string relations;
     std::vector<ArchiveEntry> entries;
@@ -93,7 +94,8 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
                        "content-types\"/>"});
     for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
         const std::string n = std::to_string(i + 1);
-        sheets += "<sheet name=\"" + parts.sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        sheets +=
+            "<" + p + "sheet name=\"" + parts.sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
         relations += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel_ns + "/worksheet\" Target=\"worksheets/sheet" +
                      n + ".xml\"/>";
         entries.push_back({"xl/worksheets/sheet" + n + ".xml", parts.sheets[i].second});
@@ -107,10 +109,12 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
         relations += "<Relationship Id=\"rIdT\" Type=\"" + rel_ns + "/styles\" Target=\"styles.xml\"/>";
         entries.push_back({"xl/styles.xml", parts.styles});
     }
-    entries.push_back({"xl/workbook.xml", "<?xml version=\"1.0\"?>" + parts.workbook_doctype + "<workbook xmlns=\"" +
-                                              main_ns + "\" xmlns:r=\"" + rel_ns + "\">" +
-                                              (parts.date1904 ? "<workbookPr date1904=\"1\"/>" : "") + "<sheets>" +
-                                              sheets + "</sheets></workbook>"});
+    const std::string main_declaration = parts.workbook_prefix.empty() ? "xmlns" : "xmlns:" + parts.workbook_prefix;
+    entries.push_back({"xl/workbook.xml", "<?xml version=\"1.0\"?>" + parts.workbook_doctype + "<" + p + "workbook " +
+                                              main_declaration + "=\"" + main_ns + "\" xmlns:r=\"" + rel_ns + "\">" +
+                                              (parts.date1904 ? "<" + p + "workbookPr date1904=\"1\"/>" : "") + "<" +
+                                              p + "sheets>" + sheets + "</" + p + "sheets>" +
+                                              parts.workbook_extensions + "</" + p + "workbook>"});
     entries.push_back({"xl/_rels/workbook.xml.rels",
                        "<?xml version=\"1.0\"?>" + parts.relationships_doctype +
                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +

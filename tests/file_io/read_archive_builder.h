@@ -30,6 +30,8 @@ struct WorkbookParts {
     std::string shared_strings;                               // xl/sharedStrings.xml, when not empty
     std::string styles;                                       // xl/styles.xml, when not empty
     bool date1904 = false;
+    std::string workbook_prefix;        // the main namespace's prefix in xl/workbook.xml ("x"), or none
+    std::string workbook_extensions;    // placed at the end of xl/workbook.xml's root (an extLst)
     std::string workbook_doctype;       // placed before the root of xl/workbook.xml
     std::string relationships_doctype;  // placed before the root of its relationships
 };

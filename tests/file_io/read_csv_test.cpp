@@ -197,14 +197,16 @@ TEST_F(CsvReading, ReadsRecordsAcrossBlockBoundaries) {
     EXPECT_EQ(failure(csv.substr(0, at + 1) + "1,\"" + std::string(std::size_t{3} << 20, 'y') + "\",2\n" +
                       csv.substr(at + 1)),
               "This file contains text longer than 32,767 characters in one cell.");
-    EXPECT_EQ(failure(csv + "1,2,3,4\n"), could_not_read("data.csv"));
+    // A long row is named by its line, each record above it taking two.
+    EXPECT_EQ(failure(csv + "1,2,3,4\n"), "Line 120002 of \"data.csv\" has 4 values, but its header has 3.");
 }
 
 TEST_F(CsvReading, NamesColumnsFromTheHeaderLine) {
     const Table table = read("\n\n Name ,Amount,Amount,,   ,Amount.1\n1,2,3,4,5,6\n");
     EXPECT_EQ(table.names(), (std::vector<std::string>{"Name", "Amount", "Amount.1", "Unnamed: 3", "", "Amount.1.1"}));
-    // A header field is a name even when it spells a missing marker.
+    // A header field is a name even when it spells a missing marker, all of them included.
     EXPECT_EQ(read("NA,x\n1,2\n").names(), (std::vector<std::string>{"NA", "x"}));
+    EXPECT_EQ(read("\nNA,NULL,N/A\n1,2,3\n").names(), (std::vector<std::string>{"NA", "NULL", "N/A"}));
 }
 
 TEST_F(CsvReading, SplitsQuotedFieldsWithBreaksAndDoubledQuotes) {
@@ -215,11 +217,42 @@ TEST_F(CsvReading, SplitsQuotedFieldsWithBreaksAndDoubledQuotes) {
     EXPECT_EQ(cells(read("a\r1\r2\r"), 0), (std::vector<std::string>{"integer:1", "integer:2"}));
 }
 
-TEST_F(CsvReading, RefusesLongRowsAndBrokenQuotes) {
-    EXPECT_EQ(failure("a,b\n1,2,3\n"), could_not_read("data.csv"));
+TEST_F(CsvReading, RefusesBrokenQuotesAndFilesOfBlankLines) {
     EXPECT_EQ(failure("a,b\n\"open,2\n3,4\n"), could_not_read("data.csv"));
-    // Only blank lines: no columns to read.
-    EXPECT_EQ(failure("\n\r\n\n"), could_not_read("data.csv"));
+    // Only blank lines: no header row, in either encoding.
+    EXPECT_EQ(failure("\n\r\n\n"), "This file does not contain a readable header row.");
+    EXPECT_EQ(failure("\xEF\xBB\xBF\r\n"), "This file does not contain a readable header row.");
+}
+
+TEST_F(CsvReading, NamesALongRowByTheLineWhereItStarts) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string expected;  // after Line
+    };
+    const std::vector<Case> cases = {
+        {"the first data row", "a,b\n1,2,3\n", "2 of \"data.csv\" has 3 values, but its header has 2."},
+        {"after blank lines", "\n\na,b\n1,2\n\n3,4,5\n", "6 of \"data.csv\" has 3 values, but its header has 2."},
+        {"CRLF line ends", "a,b\r\n1,2\r\n3,4,5,6\r\n", "3 of \"data.csv\" has 4 values, but its header has 2."},
+        {"lone CR line ends", "a,b\r1,2,3\r", "2 of \"data.csv\" has 3 values, but its header has 2."},
+        {"after quoted line breaks", "a,b\n\"x\r\ny\nz\",2\n1,2,3\n",
+         "5 of \"data.csv\" has 3 values, but its header has 2."},
+        {"itself holding a line break", "a,b\n1,2\n\"x\ny\",2,3\n",
+         "3 of \"data.csv\" has 3 values, but its header has 2."},
+        {"after a byte-order mark",
+         "\xEF\xBB\xBF"
+         "a,b\n1,2,3\n",
+         "2 of \"data.csv\" has 3 values, but its header has 2."},
+        {"semicolons", "a;b\n1;2\n1;2;3\n", "3 of \"data.csv\" has 3 values, but its header has 2."},
+        {"in Windows-1252", "Nom,b\nRen\xE9,1\n1,2,3\n", "3 of \"data.csv\" has 3 values, but its header has 2."},
+        // UTF-8 meets the long row; Windows-1252 fails on its undefined byte 0x81 instead.
+        {"in UTF-8 only", "a,b\n1,2,3\n\xC3\x81\n", "2 of \"data.csv\" has 3 values, but its header has 2."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(failure(c.bytes), "Line " + c.expected) << c.label;
+    }
+    EXPECT_EQ(failure("a\n1,2\n", "Orders 2024.CSV"),
+              "Line 2 of \"Orders 2024.CSV\" has 2 values, but its header has 1.");
 }
 
 TEST_F(CsvReading, DetectsTheDelimiter) {

@@ -92,8 +92,8 @@ TEST_F(WorkbookReading, ReadsEveryKindOfCellProducersWrite) {
     EXPECT_EQ(table.names(), (std::vector<std::string>{"Name", "Value"}));
     EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:Rich text", "-", "text:inline", "text:Name!",
                                                          "text:line\rbreak", "text:inline", "-"}));
-    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:42", "real:2.5", "boolean:True", "-", "integer:6",
-                                                         "real:1e+20", "integer:-3"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:42", "real:2.5", "boolean:True", "text:#DIV/0!",
+                                                         "integer:6", "real:1e+20", "integer:-3"}));
     EXPECT_EQ(table.column(1)->kind(), ColumnKind::text);
 }
 
@@ -159,7 +159,7 @@ TEST_F(WorkbookReading, EmptyValuesReadAsMissingAndBlanksAroundNumbersAreIgnored
     }
 }
 
-TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAValue) {
+TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAWrittenValueAndKeepsMarkerWords) {
     const std::string value_row = "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c></row>";
     const std::string header_row =
         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c>"
@@ -174,19 +174,24 @@ TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAValue) {
         {"row 1 formatted only",
          "<row r=\"1\"><c r=\"A1\" s=\"0\"/><c r=\"B1\" s=\"0\"/></row>" + header_row + value_row,
          {"a", "b"}},
-        {"row 1 error cells only",
-         "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>" +
-             header_row + value_row,
-         {"a", "b"}},
         {"row 1 empty values only",
          "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"B1\"><v/></c>"
-         "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c></row>" +
+         "<c r=\"C1\" t=\"inlineStr\"><is><t></t></is></c><c r=\"D1\" t=\"s\"><v>1</v></c></row>" +
              header_row + value_row,
          {"a", "b"}},
-        {"an error before the first name of row 1",
-         "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
+        {"marker words only, inline and shared",
+         "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>NA</t></is></c><c r=\"B2\" t=\"s\"><v>0</v></c></row>" +
+             value_row,
+         {"NA", "N/A"}},
+        {"error cells only",
+         "<row r=\"2\"><c r=\"A2\" t=\"e\"><v>#N/A</v></c><c r=\"B2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>" +
+             value_row,
+         {"#N/A", "#DIV/0!"}},
+        {"a marker word before the first name",
+         "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"NULL\"</f><v>NULL</v></c>"
+         "<c r=\"B1\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
          "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>",
-         {"Unnamed: 0", "b"}},
+         {"NULL", "b"}},
         {"data starting at B2",
          "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>b</t></is></c></row>"
          "<row r=\"3\"><c r=\"B3\"><v>2</v></c></row>",
@@ -194,6 +199,9 @@ TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAValue) {
     };
     for (const auto& c : cases) {
         WorkbookParts parts;
+        parts.shared_strings =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>N/A</t></si>"
+            "<si><t></t></si></sst>";
         parts.sheets = {{"S", worksheet(c.rows)}};
         const Table table = read(parts);
         EXPECT_EQ(table.names(), c.names) << c.label;
@@ -208,11 +216,10 @@ TEST_F(WorkbookReading, DropsTrailingRowsThatHoldOnlyMissingCells) {
     const std::string names =
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>n</t></is></c>"
         "<c r=\"B1\" t=\"inlineStr\"><is><t>flag</t></is></c></row>";
-    // Empty cached values of formulas, empty strings, errors and markers after the last value.
+    // Empty cached values of formulas and empty strings after the last value.
     const std::string trailing =
         "<row r=\"5\"><c r=\"A5\"><f>IF(B4,\"\",1)</f><v></v></c><c r=\"B5\" t=\"str\"><f>\"\"</f><v/></c></row>"
         "<row r=\"6\"><c r=\"A6\" t=\"s\"><v>0</v></c><c r=\"B6\" t=\"inlineStr\"><is><t></t></is></c></row>"
-        "<row r=\"7\"><c r=\"A7\" t=\"e\"><v>#N/A</v></c><c r=\"B7\" t=\"inlineStr\"><is><t>N/A</t></is></c></row>"
         "<row r=\"8\"><c r=\"C8\" t=\"str\"><f>\"\"</f><v></v></c></row>";
     parts.sheets = {{"S", worksheet(names +
                                     "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"b\"><v>1</v></c></row>"
@@ -233,6 +240,44 @@ TEST_F(WorkbookReading, DropsTrailingRowsThatHoldOnlyMissingCells) {
     table = read(parts);
     EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"real:1.0", "-", "real:2.0"}));
     EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"-", "-", "-"}));
+}
+
+TEST_F(WorkbookReading, ReadsErrorCellsAsTheSpreadsheetShowsThemAndKeepsTheirRows) {
+    struct Case {
+        const char* error;  // the cached value of an error cell, one per row after a row holding 1
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"#DIV/0!", "text:#DIV/0!"},
+        {"#VALUE!", "text:#VALUE!"},
+        {"#REF!", "text:#REF!"},
+        {"#NAME?", "text:#NAME?"},
+        {"#NUM!", "text:#NUM!"},
+        {"#NULL!", "text:#NULL!"},
+        {"#SPILL!", "text:#SPILL!"},
+        {"#GETTING_DATA", "text:#GETTING_DATA"},
+        {"#N/A", "-"},  // a missing marker, its row kept all the same
+    };
+    std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>result</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>";
+    std::vector<std::string> expected = {"integer:1"};
+    int r = 3;
+    for (const auto& c : cases) {
+        const std::string ref = "A" + std::to_string(r);
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"" + ref + "\" t=\"e\"><f>" + ref + "</f><v>" + c.error +
+                "</v></c></row>";
+        expected.push_back(c.expected);
+        ++r;
+    }
+    // Trailing rows that hold only an #N/A or a marker word were written: they are rows too.
+    rows += "<row r=\"30\"><c r=\"A30\" t=\"inlineStr\"><is><t>N/A</t></is></c></row>";
+    expected.resize(30 - 1, "-");
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet(rows)}};
+    const Table table = read(parts);
+    EXPECT_EQ(cells(table, 0), expected);
+    EXPECT_EQ(table.column(0)->kind(), ColumnKind::text);
 }
 
 TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
@@ -281,6 +326,89 @@ TEST_F(WorkbookReading, ReadsDatesAndTimesFromNumberFormats) {
     EXPECT_EQ(cells(read(parts), 0), (std::vector<std::string>{"real:inf", "real:-inf", "text:00:00:00", "real:inf"}));
 }
 
+TEST_F(WorkbookReading, ReadsClockFormatsAsTheTimeOfDayAndOnlyBracketsAsElapsedTime) {
+    struct Case {
+        std::string format;  // a format code, or the number of a built-in format
+        const char* serial;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"hh:mm:ss AM/PM", "12.3", "text:07:12:00"},  // Excel shows 07:12:00 AM
+        {"h:mm AM/PM", "0.8", "text:19:12:00"},
+        {"18", "45382.8", "text:19:12:00"},  // h:mm AM/PM
+        {"hh:mm:ss", "1.75", "text:18:00:00"},
+        {"21", "2.71181712962963", "text:17:05:01"},  // h:mm:ss
+        {"45", "0.0215625", "text:00:31:03"},         // mm:ss
+        {"[$-409]h:mm:ss AM/PM;@", "0.25", "text:06:00:00"},
+        {"h:mm:ss", "0.99999999999999", "text:00:00:00"},  // a hair before midnight is the next midnight
+        {"h:mm:ss.000", "0.5000001", "text:12:00:00.008640"},
+        {"[h]:mm:ss", "12.3", "text:295:12:00"},
+        {"46", "1.5", "text:36:00:00"},  // [h]:mm:ss
+        {"[mm]:ss", "12.3", "text:295:12:00"},
+        {"[s]", "0.5", "text:12:00:00"},
+        {"hh:mm:ss", "-0.5", "real:-0.5"},  // no clock shows a negative time
+    };
+    std::string formats;
+    std::string cell_formats = "<xf numFmtId=\"0\"/>";
+    std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>when</t></is></c></row>";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        std::string id = c.format;
+        if (c.format.find_first_not_of("0123456789") != std::string::npos) {
+            id = std::to_string(164 + i);
+            formats += "<numFmt numFmtId=\"" + id + "\" formatCode=\"" + c.format + "\"/>";
+        }
+        cell_formats += "<xf numFmtId=\"" + id + "\"/>";
+        const std::string r = std::to_string(i + 2);
+        rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" s=\"" + std::to_string(i + 1) + "\"><v>" + c.serial +
+                "</v></c></row>";
+    }
+    WorkbookParts parts;
+    parts.styles = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>" +
+                   formats + "</numFmts><cellXfs>" + cell_formats + "</cellXfs></styleSheet>";
+    parts.sheets = {{"S", worksheet(rows)}};
+    const std::vector<std::string> read_cells = cells(read(parts), 0);
+    ASSERT_EQ(read_cells.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(read_cells[i], cases[i].expected) << cases[i].serial << " under " << cases[i].format;
+    }
+}
+
+TEST_F(WorkbookReading, TakesThe1904DateSystemOnlyFromTheWorkbooksOwnProperties) {
+    // Excel writes an extension of the same local name into nearly every workbook.
+    const std::string excel_extension =
+        "<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+        "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+        "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>";
+    const std::string extension_claiming_1904 =
+        "<extLst><ext uri=\"{0}\" xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+        "<x15:workbookPr date1904=\"1\"/></ext></extLst>";
+    struct Case {
+        const char* label;
+        bool date1904;
+        std::string prefix;
+        std::string extensions;
+        const char* expected;  // serial 43920
+    };
+    const std::vector<Case> cases = {
+        {"1900", false, "", "", "datetime:2020-03-30 00:00:00"},
+        {"1904", true, "", "", "datetime:2024-03-31 00:00:00"},
+        {"1904 and Excel's extension", true, "", excel_extension, "datetime:2024-03-31 00:00:00"},
+        {"1904 under a prefix, and the extension", true, "x", excel_extension, "datetime:2024-03-31 00:00:00"},
+        {"1900 and an extension claiming 1904", false, "", extension_claiming_1904, "datetime:2020-03-30 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        WorkbookParts parts;
+        parts.styles = STYLES;
+        parts.date1904 = c.date1904;
+        parts.workbook_prefix = c.prefix;
+        parts.workbook_extensions = c.extensions;
+        parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>when</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43920</v></c></row>")}};
+        EXPECT_EQ(cells(read(parts), 0), (std::vector<std::string>{c.expected})) << c.label;
+    }
+}
+
 TEST(WrittenPrecision, HoldsForEveryNumberAndExponent) {
     struct Case {
         const char* text;
@@ -307,21 +435,35 @@ TEST(NumberFormats, TellDatesFromTimesAndNumbers) {
         NumberFormatKind kind;
     };
     const std::vector<Case> cases = {
-        {"General", NumberFormatKind::number},        {"0.00", NumberFormatKind::number},
-        {"#,##0 \"days\"", NumberFormatKind::number}, {"[Red]0.0;[Blue]-0.0", NumberFormatKind::number},
-        {"0.00E+00", NumberFormatKind::number},       {"\\d0", NumberFormatKind::number},
-        {"yyyy-mm-dd", NumberFormatKind::date},       {"d/m/yyyy h:mm", NumberFormatKind::date},
-        {"mmm yy", NumberFormatKind::date},           {"[$-F800]dddd, mmmm dd, yyyy", NumberFormatKind::date},
-        {"h:mm:ss AM/PM", NumberFormatKind::time},    {"mm:ss.0", NumberFormatKind::time},
-        {"[h]:mm:ss", NumberFormatKind::time},        {"[mm]:ss", NumberFormatKind::time},
-        {"h:mm A/P", NumberFormatKind::time},         {"mmmm", NumberFormatKind::date},
+        {"General", NumberFormatKind::number},
+        {"0.00", NumberFormatKind::number},
+        {"#,##0 \"days\"", NumberFormatKind::number},
+        {"[Red]0.0;[Blue]-0.0", NumberFormatKind::number},
+        {"0.00E+00", NumberFormatKind::number},
+        {"\\d0", NumberFormatKind::number},
+        {"yyyy-mm-dd", NumberFormatKind::date},
+        {"d/m/yyyy h:mm", NumberFormatKind::date},
+        {"mmm yy", NumberFormatKind::date},
+        {"[$-F800]dddd, mmmm dd, yyyy", NumberFormatKind::date},
+        {"mmmm", NumberFormatKind::date},
+        {"h:mm:ss AM/PM", NumberFormatKind::time_of_day},
+        {"mm:ss.0", NumberFormatKind::time_of_day},
+        {"h:mm A/P", NumberFormatKind::time_of_day},
+        {"[$-409]h:mm:ss AM/PM;@", NumberFormatKind::time_of_day},
+        {"[h]:mm:ss", NumberFormatKind::elapsed},
+        {"[mm]:ss", NumberFormatKind::elapsed},
+        {"[s]", NumberFormatKind::elapsed},
+        {"[Red][h]:mm", NumberFormatKind::elapsed},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format_code_kind(c.code), c.kind) << c.code;
     }
     EXPECT_EQ(builtin_format_kind(14), NumberFormatKind::date);
     EXPECT_EQ(builtin_format_kind(22), NumberFormatKind::date);
-    EXPECT_EQ(builtin_format_kind(21), NumberFormatKind::time);
+    EXPECT_EQ(builtin_format_kind(18), NumberFormatKind::time_of_day);
+    EXPECT_EQ(builtin_format_kind(21), NumberFormatKind::time_of_day);
+    EXPECT_EQ(builtin_format_kind(45), NumberFormatKind::time_of_day);
+    EXPECT_EQ(builtin_format_kind(46), NumberFormatKind::elapsed);
     EXPECT_EQ(builtin_format_kind(2), NumberFormatKind::number);
 }
 
@@ -434,8 +576,10 @@ TEST(Excel2007Files, ReadAsExcelShowsThem) {
 
     const Table formulas = read_table(dir / "excel_formula_results.xlsx");
     EXPECT_EQ(formulas.names(), (std::vector<std::string>{"2"}));
-    // The rows of error values (#DIV/0!, #N/A...) after the last value read as missing: dropped.
-    EXPECT_EQ(cells(formulas, 0), (std::vector<std::string>{"text:Foo", "boolean:True", "boolean:False"}));
+    // Error values read as Excel shows them, #N/A as missing; their rows all stay.
+    EXPECT_EQ(cells(formulas, 0),
+              (std::vector<std::string>{"text:Foo", "boolean:True", "boolean:False", "text:#DIV/0!", "-", "text:#NAME?",
+                                        "text:#NULL!", "text:#NUM!", "text:#REF!", "text:#VALUE!", "text:#DIV/0!"}));
 
     EXPECT_EQ(cells(read_table(dir / "excel_rich_string.xlsx"), 0),
               (std::vector<std::string>{"text:Bar", "text:abcdefg"}));
