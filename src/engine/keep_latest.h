@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/table.h"
 
@@ -12,6 +13,11 @@ namespace loomtide {
 /// first), followed by the keys that have no readable date, with the input's columns.
 /// MissingColumnError for a missing key or date column (key first); WorkflowError when the date
 /// column holds no readable date at all, also when the table has no rows.
-Table keep_latest(const Table& table, const std::string& key, const std::string& date_column, bool most_recent);
+struct LatestRecords {
+    Table table;
+    /// What the date reading decided, said after the step's own line.
+    std::vector<std::string> date_statistics;
+};
+LatestRecords keep_latest(const Table& table, const std::string& key, const std::string& date_column, bool most_recent);
 
 }  // namespace loomtide

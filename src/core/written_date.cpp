@@ -1,0 +1,400 @@
+#include "core/written_date.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/cell_ops.h"
+#include "core/text.h"
+
+namespace loomtide {
+
+namespace {
+
+// What a word in a written date can be: a month, a day's name (skipped, never checked against
+// the date), or a small word that stands between the parts ("15 de marzo de 2024").
+struct DateWord {
+    std::string_view word;  // lower case
+    int month = 0;          // 1-12, 0 when the word is no month
+    bool day_name = false;
+    bool filler = false;
+};
+
+// Every word lower case, accented letters as written and without their accents where people
+// often leave them out. A word may be both a month and a day's name ("mar": March, and mardi,
+// martes or martedì abbreviated).
+constexpr std::string_view MONTH_WORDS[12] = {
+    "january jan janvier janv januar jänner janner enero ene gennaio gen",
+    "february feb février févr fév fevrier fevr fev februar febrero febbraio",
+    "march mar mars märz mär marz mrz marzo",
+    "april apr avril avr abril abr aprile",
+    "may mai mayo maggio mag",
+    "june jun juin juni junio giugno giu",
+    "july jul juillet juil juli julio luglio lug",
+    "august aug août aout agosto ago",
+    "september sep sept septembre septiembre setiembre settembre set",
+    "october oct octobre oktober okt octubre ottobre ott",
+    "november nov novembre noviembre",
+    "december dec décembre déc decembre dezember dez diciembre dic dicembre",
+};
+constexpr std::string_view DAY_NAMES =
+    "monday mon tuesday tue tues wednesday wed thursday thu thur thurs friday fri saturday sat sunday sun "
+    "lundi lun mardi mar mercredi mer jeudi jeu vendredi ven samedi sam dimanche dim "
+    "montag mo dienstag di mittwoch mi donnerstag do freitag fr samstag sonnabend sa sonntag so "
+    "lunes martes miércoles miercoles mié mie jueves jue viernes vie sábado sabado sáb sab domingo dom "
+    "lunedì lunedi martedì martedi mercoledì mercoledi giovedì giovedi gio venerdì venerdi sabato domenica";
+constexpr std::string_view FILLER_WORDS = "de del of at um à";
+
+// Ordinal endings after a day's number: 1st, 2nd, 3rd, 15th, 1er.
+constexpr std::string_view ORDINAL_ENDINGS[] = {"st", "nd", "rd", "th", "er"};
+
+// No date word is longer than this many bytes; longer words are not looked up.
+constexpr std::size_t LONGEST_WORD = 16;
+
+template <typename Mark>
+void add_words(std::vector<DateWord>& words, std::string_view list, Mark mark) {
+    while (!list.empty()) {
+        const std::size_t space = list.find(' ');
+        DateWord entry;
+        entry.word = list.substr(0, space);
+        mark(entry);
+        words.push_back(entry);
+        list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+    }
+}
+
+const std::vector<DateWord>& date_words() {
+    static const std::vector<DateWord> words = [] {
+        std::vector<DateWord> all;
+        for (int month = 1; month <= 12; ++month) {
+            add_words(all, MONTH_WORDS[month - 1], [month](DateWord& w) { w.month = month; });
+        }
+        add_words(all, DAY_NAMES, [](DateWord& w) { w.day_name = true; });
+        add_words(all, FILLER_WORDS, [](DateWord& w) { w.filler = true; });
+        std::sort(all.begin(), all.end(), [](const DateWord& a, const DateWord& b) { return a.word < b.word; });
+        // One entry per word, with every meaning it has.
+        std::vector<DateWord> merged;
+        for (const DateWord& w : all) {
+            if (!merged.empty() && merged.back().word == w.word) {
+                merged.back().month = std::max(merged.back().month, w.month);
+                merged.back().day_name = merged.back().day_name || w.day_name;
+                merged.back().filler = merged.back().filler || w.filler;
+            } else {
+                merged.push_back(w);
+            }
+        }
+        return merged;
+    }();
+    return words;
+}
+
+bool is_digit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
+bool is_ascii_letter(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A cursor over a trimmed text, reading the parts of a date one by one.
+struct Scanner {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    bool at_end() const noexcept { return pos >= text.size(); }
+    char peek(std::size_t ahead = 0) const noexcept { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
+    bool at_digit() const noexcept { return is_digit(peek()); }
+    bool at_no_break_space() const noexcept { return peek() == '\xC2' && peek(1) == '\xA0'; }
+    bool at_letter() const noexcept {
+        const char c = peek();
+        return is_ascii_letter(c) || (static_cast<unsigned char>(c) >= 0x80 && !at_no_break_space());
+    }
+
+    // Digits from here: how many there were (0 when none), their value in `value`.
+    int number(int& value) noexcept {
+        int count = 0;
+        value = 0;
+        while (at_digit()) {
+            if (count < 9) {
+                value = value * 10 + (text[pos] - '0');
+            }
+            ++count;
+            ++pos;
+        }
+        return count;
+    }
+
+    // Skips characters of `set`, blanks and no-break spaces; whether any was skipped.
+    bool skip(std::string_view set) noexcept {
+        const std::size_t start = pos;
+        while (!at_end()) {
+            if (at_no_break_space()) {
+                pos += 2;
+            } else if (peek() == ' ' || peek() == '\t' || set.find(peek()) != std::string_view::npos) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+        return pos != start;
+    }
+
+    // The word from here in lower case (ASCII and the accented Latin-1 letters), written to
+    // `buffer`; empty when it is too long to be a date word.
+    std::string_view word(char (&buffer)[LONGEST_WORD]) noexcept {
+        std::size_t length = 0;
+        bool fits = true;
+        while (at_letter()) {
+            char c = text[pos];
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            } else if (length > 0 && buffer[length - 1] == '\xC3' && static_cast<unsigned char>(c) >= 0x80 &&
+                       static_cast<unsigned char>(c) <= 0x9E && c != '\x97') {
+                // À to Þ (but not ×) become à to þ: the next byte of the pair, 0x20 higher.
+                c = static_cast<char>(c + 0x20);
+            }
+            if (length < LONGEST_WORD) {
+                buffer[length++] = c;
+            } else {
+                fits = false;
+            }
+            ++pos;
+        }
+        return fits ? std::string_view(buffer, length) : std::string_view();
+    }
+
+    const DateWord* date_word() noexcept {
+        char buffer[LONGEST_WORD];
+        const std::string_view lower = word(buffer);
+        if (lower.empty()) {
+            return nullptr;
+        }
+        const auto& words = date_words();
+        const auto found = std::lower_bound(words.begin(), words.end(), lower,
+                                            [](const DateWord& w, std::string_view key) { return w.word < key; });
+        return found != words.end() && found->word == lower ? &*found : nullptr;
+    }
+
+    // Separators between the parts of a month-name date, with the small words among them.
+    void skip_between_parts() noexcept {
+        for (;;) {
+            skip(",.-/");
+            if (!at_letter()) {
+                return;
+            }
+            Scanner ahead = *this;
+            const DateWord* w = ahead.date_word();
+            if (w == nullptr || !w->filler) {
+                return;
+            }
+            *this = ahead;
+        }
+    }
+
+    void skip_ordinal_ending() noexcept {
+        Scanner ahead = *this;
+        char buffer[LONGEST_WORD];
+        const std::string_view ending = ahead.word(buffer);
+        if (std::find(std::begin(ORDINAL_ENDINGS), std::end(ORDINAL_ENDINGS), ending) != std::end(ORDINAL_ENDINGS)) {
+            *this = ahead;
+        }
+    }
+
+    // A year of four digits, or two (00-29 the 2000s, 30-99 the 1900s, as spreadsheets read them).
+    bool year(int& value) noexcept {
+        const int digits = number(value);
+        if (digits == 2) {
+            value += value < 30 ? 2000 : 1900;
+            return true;
+        }
+        return digits == 4;
+    }
+
+    // Nothing more, or a time of day: 17:05, 17:05:09, 17:05:09.25, 5:05 PM, 5:05 p.m., also
+    // after a comma or "at".
+    bool time_to_end(CivilDateTime& c) noexcept {
+        if (at_end()) {
+            return true;
+        }
+        if (!skip(",")) {
+            return false;
+        }
+        if (at_letter()) {
+            const DateWord* w = date_word();
+            if (w == nullptr || !w->filler) {
+                return false;
+            }
+            skip("");
+        }
+        if (number(c.hour) == 0 || c.hour > 99 || peek() != ':') {
+            return false;
+        }
+        ++pos;
+        if (number(c.minute) != 2) {
+            return false;
+        }
+        if (peek() == ':') {
+            ++pos;
+            if (number(c.second) != 2) {
+                return false;
+            }
+            if ((peek() == '.' || peek() == ',') && is_digit(peek(1))) {
+                ++pos;
+                int digits = 0;
+                int micro = 0;
+                for (; at_digit(); ++pos) {
+                    if (digits < 6) {
+                        micro = micro * 10 + (text[pos] - '0');
+                        ++digits;
+                    }
+                }
+                for (; digits < 6; ++digits) {
+                    micro *= 10;
+                }
+                c.microsecond = micro;
+            }
+        }
+        skip("");
+        if (at_end()) {
+            return c.hour < 24 && c.minute < 60 && c.second < 60;
+        }
+        // AM or PM, also written a.m. or p.m.
+        const char half = static_cast<char>(peek() | 0x20);
+        if (half != 'a' && half != 'p') {
+            return false;
+        }
+        ++pos;
+        const bool dotted = peek() == '.';
+        pos += dotted ? 1 : 0;
+        if ((peek() | 0x20) != 'm') {
+            return false;
+        }
+        ++pos;
+        if (dotted && peek() == '.') {
+            ++pos;
+        }
+        if (!at_end() || c.hour < 1 || c.hour > 12) {
+            return false;
+        }
+        c.hour = c.hour % 12 + (half == 'p' ? 12 : 0);
+        return c.minute < 60 && c.second < 60;
+    }
+};
+
+std::optional<DateTime> valid(const CivilDateTime& c) noexcept {
+    return is_valid_civil(c) ? std::optional<DateTime>(to_datetime(c)) : std::nullopt;
+}
+
+std::optional<WrittenDate> month_name_date(const CivilDateTime& c) noexcept {
+    const auto date = valid(c);
+    if (!date) {
+        return std::nullopt;
+    }
+    return WrittenDate{DateNotation::month_name, date, date};
+}
+
+// After the month's name: the day, then the year (Mar 15, 2024; March 15th 2024).
+std::optional<WrittenDate> month_then_day(Scanner s, int month) noexcept {
+    CivilDateTime c;
+    c.month = month;
+    s.skip(",.-/");
+    const int day_digits = s.number(c.day);
+    if (day_digits == 0 || day_digits > 2) {
+        return std::nullopt;
+    }
+    s.skip_ordinal_ending();
+    if (!s.skip(",.-/") || !s.year(c.year) || !s.time_to_end(c)) {
+        return std::nullopt;
+    }
+    return month_name_date(c);
+}
+
+// From the first number: a numeric date (15/03/2024, 3-15-24, 15.03.2024) or the day before the
+// month's name (15 mars 2024, 15-Mar-2024, 15. März 2024, 1er mars 2024, 15 de marzo de 2024).
+std::optional<WrittenDate> day_or_numbers_first(Scanner s) noexcept {
+    CivilDateTime c;
+    int first = 0;
+    const int first_digits = s.number(first);
+    if (first_digits == 4) {
+        // A year first after a day's name: only ISO.
+        const auto iso = parse_date_text(s.text.substr(s.pos - 4));
+        return iso ? std::optional<WrittenDate>(WrittenDate{DateNotation::iso, iso, iso}) : std::nullopt;
+    }
+    if (first_digits > 2) {
+        return std::nullopt;
+    }
+    const char separator = s.peek();
+    if ((separator == '/' || separator == '-' || separator == '.') && is_digit(s.peek(1))) {
+        ++s.pos;
+        int second = 0;
+        const int second_digits = s.number(second);
+        if (second_digits > 2 || s.peek() != separator) {
+            return std::nullopt;
+        }
+        ++s.pos;
+        if (!s.year(c.year) || !s.time_to_end(c)) {
+            return std::nullopt;
+        }
+        CivilDateTime day_first = c;
+        day_first.day = first;
+        day_first.month = second;
+        CivilDateTime month_first = c;
+        month_first.day = second;
+        month_first.month = first;
+        return WrittenDate{DateNotation::numeric, valid(day_first), valid(month_first)};
+    }
+    c.day = first;
+    s.skip_ordinal_ending();
+    s.skip_between_parts();
+    const DateWord* month = s.at_letter() ? s.date_word() : nullptr;
+    if (month == nullptr || month->month == 0) {
+        return std::nullopt;
+    }
+    c.month = month->month;
+    s.skip_between_parts();
+    if (!s.year(c.year) || !s.time_to_end(c)) {
+        return std::nullopt;
+    }
+    return month_name_date(c);
+}
+
+}  // namespace
+
+std::optional<WrittenDate> read_written_date(std::string_view text) noexcept {
+    text = trim_whitespace(text);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    Scanner s{text};
+    if (s.at_digit()) {
+        return day_or_numbers_first(s);
+    }
+    if (!s.at_letter()) {
+        return std::nullopt;
+    }
+    const DateWord* word = s.date_word();
+    if (word == nullptr) {
+        return std::nullopt;
+    }
+    if (word->month != 0) {
+        if (auto date = month_then_day(s, word->month)) {
+            return date;
+        }
+    }
+    if (!word->day_name) {
+        return std::nullopt;
+    }
+    // After the day's name: the date as it would be written without it.
+    s.skip(",.");
+    if (s.at_digit()) {
+        return day_or_numbers_first(s);
+    }
+    const DateWord* month = s.at_letter() ? s.date_word() : nullptr;
+    if (month == nullptr || month->month == 0) {
+        return std::nullopt;
+    }
+    return month_then_day(s, month->month);
+}
+
+}  // namespace loomtide
