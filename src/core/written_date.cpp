@@ -1,9 +1,10 @@
 #include "core/written_date.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
@@ -15,8 +16,7 @@ namespace {
 // What a word in a written date can be: a month, a day's name (skipped, never checked against
 // the date), or a small word that stands between the parts ("15 de marzo de 2024").
 struct DateWord {
-    std::string_view word;  // lower case
-    int month = 0;          // 1-12, 0 when the word is no month
+    int month = 0;  // 1-12, 0 when the word is no month
     bool day_name = false;
     bool filler = false;
 };
@@ -52,40 +52,76 @@ constexpr std::string_view ORDINAL_ENDINGS[] = {"st", "nd", "rd", "th", "er"};
 // No date word is longer than this many bytes; longer words are not looked up.
 constexpr std::size_t LONGEST_WORD = 16;
 
-template <typename Mark>
-void add_words(std::vector<DateWord>& words, std::string_view list, Mark mark) {
-    while (!list.empty()) {
-        const std::size_t space = list.find(' ');
-        DateWord entry;
-        entry.word = list.substr(0, space);
-        mark(entry);
-        words.push_back(entry);
-        list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
-    }
+// A lower-case word of at most LONGEST_WORD bytes, zero-padded into two machine words, so that
+// looking it up costs one hash and a comparison or two.
+struct WordKey {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    friend bool operator==(const WordKey&, const WordKey&) = default;
+};
+
+WordKey key_of(const char (&padded)[LONGEST_WORD]) noexcept {
+    WordKey key;
+    std::memcpy(&key.low, padded, 8);
+    std::memcpy(&key.high, padded + 8, 8);
+    return key;
 }
 
-const std::vector<DateWord>& date_words() {
-    static const std::vector<DateWord> words = [] {
-        std::vector<DateWord> all;
+// The date words in an open-addressed table at most half full; an empty key marks a free slot.
+class DateWords {
+public:
+    DateWords() {
         for (int month = 1; month <= 12; ++month) {
-            add_words(all, MONTH_WORDS[month - 1], [month](DateWord& w) { w.month = month; });
+            add(MONTH_WORDS[month - 1], [month](DateWord& w) { w.month = month; });
         }
-        add_words(all, DAY_NAMES, [](DateWord& w) { w.day_name = true; });
-        add_words(all, FILLER_WORDS, [](DateWord& w) { w.filler = true; });
-        std::sort(all.begin(), all.end(), [](const DateWord& a, const DateWord& b) { return a.word < b.word; });
-        // One entry per word, with every meaning it has.
-        std::vector<DateWord> merged;
-        for (const DateWord& w : all) {
-            if (!merged.empty() && merged.back().word == w.word) {
-                merged.back().month = std::max(merged.back().month, w.month);
-                merged.back().day_name = merged.back().day_name || w.day_name;
-                merged.back().filler = merged.back().filler || w.filler;
-            } else {
-                merged.push_back(w);
+        add(DAY_NAMES, [](DateWord& w) { w.day_name = true; });
+        add(FILLER_WORDS, [](DateWord& w) { w.filler = true; });
+    }
+
+    const DateWord* find(const WordKey& key) const noexcept {
+        for (std::size_t slot = slot_of(key);; slot = (slot + 1) % SLOTS) {
+            if (keys_[slot] == key) {
+                return &words_[slot];
+            }
+            if (keys_[slot] == WordKey{}) {
+                return nullptr;
             }
         }
-        return merged;
-    }();
+    }
+
+private:
+    static constexpr std::size_t SLOTS = 1024;
+
+    static std::size_t slot_of(const WordKey& key) noexcept {
+        const std::uint64_t h = (key.low * 0x9e3779b97f4a7c15ULL) ^ (key.high * 0xc2b2ae3d27d4eb4fULL);
+        return static_cast<std::size_t>(h >> 54);  // the top 10 bits: one of 1024 slots
+    }
+
+    // Each word of a space-separated list, with `mark` adding its meaning to any it has already.
+    template <typename Mark>
+    void add(std::string_view list, Mark mark) {
+        while (!list.empty()) {
+            const std::size_t space = list.find(' ');
+            const std::string_view word = list.substr(0, space);
+            char padded[LONGEST_WORD] = {};
+            std::memcpy(padded, word.data(), std::min(word.size(), LONGEST_WORD));
+            const WordKey key = key_of(padded);
+            std::size_t slot = slot_of(key);
+            while (keys_[slot] != WordKey{} && keys_[slot] != key) {
+                slot = (slot + 1) % SLOTS;
+            }
+            keys_[slot] = key;
+            mark(words_[slot]);
+            list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+        }
+    }
+
+    std::array<WordKey, SLOTS> keys_{};
+    std::array<DateWord, SLOTS> words_{};
+};
+
+const DateWords& date_words() {
+    static const DateWords words;
     return words;
 }
 
@@ -140,62 +176,63 @@ struct Scanner {
         return pos != start;
     }
 
-    // The word from here in lower case (ASCII and the accented Latin-1 letters), written to
-    // `buffer`; empty when it is too long to be a date word.
-    std::string_view word(char (&buffer)[LONGEST_WORD]) noexcept {
+    // The word from here in lower case (ASCII and the accented Latin-1 letters), zero-padded in
+    // `padded`; its length, 0 when it is too long to be a date word.
+    std::size_t word(char (&padded)[LONGEST_WORD]) noexcept {
+        std::memset(padded, 0, LONGEST_WORD);
         std::size_t length = 0;
         bool fits = true;
         while (at_letter()) {
             char c = text[pos];
             if (c >= 'A' && c <= 'Z') {
                 c = static_cast<char>(c - 'A' + 'a');
-            } else if (length > 0 && buffer[length - 1] == '\xC3' && static_cast<unsigned char>(c) >= 0x80 &&
+            } else if (length > 0 && padded[length - 1] == '\xC3' && static_cast<unsigned char>(c) >= 0x80 &&
                        static_cast<unsigned char>(c) <= 0x9E && c != '\x97') {
                 // À to Þ (but not ×) become à to þ: the next byte of the pair, 0x20 higher.
                 c = static_cast<char>(c + 0x20);
             }
             if (length < LONGEST_WORD) {
-                buffer[length++] = c;
+                padded[length++] = c;
             } else {
                 fits = false;
             }
             ++pos;
         }
-        return fits ? std::string_view(buffer, length) : std::string_view();
+        return fits ? length : 0;
     }
 
     const DateWord* date_word() noexcept {
-        char buffer[LONGEST_WORD];
-        const std::string_view lower = word(buffer);
-        if (lower.empty()) {
-            return nullptr;
-        }
-        const auto& words = date_words();
-        const auto found = std::lower_bound(words.begin(), words.end(), lower,
-                                            [](const DateWord& w, std::string_view key) { return w.word < key; });
-        return found != words.end() && found->word == lower ? &*found : nullptr;
+        char padded[LONGEST_WORD];
+        return word(padded) == 0 ? nullptr : date_words().find(key_of(padded));
     }
 
-    // Separators between the parts of a month-name date, with the small words among them.
-    void skip_between_parts() noexcept {
+    // Separators and small words up to the next part of a month-name date; that part when it is
+    // a date word (read), nothing when it is not (left where it starts).
+    const DateWord* next_part_word() noexcept {
         for (;;) {
             skip(",.-/");
             if (!at_letter()) {
-                return;
+                return nullptr;
             }
-            Scanner ahead = *this;
-            const DateWord* w = ahead.date_word();
-            if (w == nullptr || !w->filler) {
-                return;
+            const std::size_t start = pos;
+            const DateWord* w = date_word();
+            if (w == nullptr) {
+                pos = start;  // no date word: left for the next part to refuse
+                return nullptr;
             }
-            *this = ahead;
+            if (!w->filler) {
+                return w;
+            }
         }
     }
 
     void skip_ordinal_ending() noexcept {
+        if (!at_letter()) {
+            return;
+        }
         Scanner ahead = *this;
-        char buffer[LONGEST_WORD];
-        const std::string_view ending = ahead.word(buffer);
+        char padded[LONGEST_WORD];
+        const std::string_view ending(padded, ahead.word(padded));
         if (std::find(std::begin(ORDINAL_ENDINGS), std::end(ORDINAL_ENDINGS), ending) != std::end(ORDINAL_ENDINGS)) {
             *this = ahead;
         }
@@ -346,14 +383,12 @@ std::optional<WrittenDate> day_or_numbers_first(Scanner s) noexcept {
     }
     c.day = first;
     s.skip_ordinal_ending();
-    s.skip_between_parts();
-    const DateWord* month = s.at_letter() ? s.date_word() : nullptr;
+    const DateWord* month = s.next_part_word();
     if (month == nullptr || month->month == 0) {
         return std::nullopt;
     }
     c.month = month->month;
-    s.skip_between_parts();
-    if (!s.year(c.year) || !s.time_to_end(c)) {
+    if (s.next_part_word() != nullptr || !s.year(c.year) || !s.time_to_end(c)) {
         return std::nullopt;
     }
     return month_name_date(c);

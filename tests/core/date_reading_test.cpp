@@ -83,6 +83,7 @@ TEST(WrittenDate, ReadsEveryNotationAndLanguageWithBothReadingsOfNumericDates) {
         {"Mars attack", "", ""},
         {"March 2024", "", ""},
         {"15 mars", "", ""},
+        {"15 mars x2024", "", ""},
         {"15/03-2024", "", ""},
         {"15/03/2024 25:00", "", ""},
         {"Mar 15, 2024 13:05 PM", "", ""},
