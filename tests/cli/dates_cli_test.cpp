@@ -1,44 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 namespace loomtide {
 namespace {
 
-using loomtide::testing::read_file;
+using loomtide::testing::CliRun;
+using loomtide::testing::run_cli;
 using loomtide::testing::TempDir;
 using loomtide::testing::write_file;
 using Texts = std::vector<std::string>;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // Runs `loomtide-cli run` with an automation of the file's folder over one of its CSV files.
-Outcome run(const TempDir& folder, const std::string& csv, const std::string& automation) {
-    const auto err_path = folder / "stderr.txt";
-    const std::string command = std::string("'") + LOOMTIDE_CLI_PATH + "' run '" +
-                                (folder / "automations.json").string() + "' '" + (folder / csv).string() + "' --name " +
-                                automation + " 2>'" + err_path.string() + "'";
-    Outcome outcome{-1, "", ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        outcome.out.append(buffer, got);
-    }
-    outcome.status = WEXITSTATUS(pclose(pipe));
-    outcome.err = read_file(err_path);
-    return outcome;
+CliRun run(const TempDir& folder, const std::string& csv, const std::string& automation) {
+    return run_cli(folder,
+                   {"run", (folder / "automations.json").string(), (folder / csv).string(), "--name", automation});
 }
 
 // The text cells among `texts` in the order the printed result holds them.
@@ -86,13 +68,13 @@ TEST(DatesAsWritten, KeepLatestAndSortReadEachExportInItsOwnOrderAndSaySo) {
         write_file(folder / e.file,
                    "Customer,Date\r\nAnn," + d[0] + "\r\nBob," + d[1] + "\r\nAnn," + d[2] + "\r\nBob," + d[3] + "\r\n");
 
-        const Outcome latest = run(folder, e.file, "Latest");
+        const CliRun latest = run(folder, e.file, "Latest");
         EXPECT_EQ(latest.status, 0) << latest.err;
         // The newest row per customer, newest first; the dates stay the text the file holds.
         EXPECT_EQ(text_cells_in_order(latest.out, d), (Texts{d[2], d[1]})) << e.file;
         EXPECT_EQ(latest.err, std::string("2 older duplicate records removed\n") + e.order_line + "\n");
 
-        const Outcome sorted = run(folder, e.file, "Sort");
+        const CliRun sorted = run(folder, e.file, "Sort");
         EXPECT_EQ(sorted.status, 0) << sorted.err;
         EXPECT_EQ(text_cells_in_order(sorted.out, d), (Texts{d[3], d[1], d[0], d[2]})) << e.file;
         EXPECT_EQ(sorted.err, std::string("Sorted by Date ascending (as dates)\n") + e.order_line + "\n");
@@ -103,13 +85,13 @@ TEST(DatesAsWritten, AnExportMixingBothOrdersReadsNoNumericDate) {
     TempDir folder;
     write_file(folder / "automations.json", AUTOMATIONS);
     write_file(folder / "mixed.csv", "Customer,Date\nAnn,15/03/2024\nAnn,03/16/2024\nBob,2 avril 2024\n");
-    const Outcome latest = run(folder, "mixed.csv", "Latest");
+    const CliRun latest = run(folder, "mixed.csv", "Latest");
     EXPECT_EQ(latest.status, 0) << latest.err;
     EXPECT_EQ(text_cells_in_order(latest.out, {"15/03/2024", "03/16/2024", "2 avril 2024"}),
               (Texts{"2 avril 2024", "15/03/2024"}));
     EXPECT_EQ(latest.err, "1 older duplicate records removed\n2 values in \"Date\" could not be read as dates\n");
     // Sorted by text, as any column that does not read wholly as dates.
-    const Outcome sorted = run(folder, "mixed.csv", "Sort");
+    const CliRun sorted = run(folder, "mixed.csv", "Sort");
     EXPECT_EQ(sorted.err, "Sorted by Date ascending\n");
     EXPECT_EQ(text_cells_in_order(sorted.out, {"15/03/2024", "03/16/2024", "2 avril 2024"}),
               (Texts{"03/16/2024", "15/03/2024", "2 avril 2024"}));
