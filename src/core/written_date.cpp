@@ -182,21 +182,27 @@ struct Scanner {
         std::memset(padded, 0, LONGEST_WORD);
         std::size_t length = 0;
         bool fits = true;
-        while (at_letter()) {
-            char c = text[pos];
+        for (; pos < text.size(); ++pos) {
+            const auto c = static_cast<unsigned char>(text[pos]);
+            unsigned char lower = c;
             if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            } else if (length > 0 && padded[length - 1] == '\xC3' && static_cast<unsigned char>(c) >= 0x80 &&
-                       static_cast<unsigned char>(c) <= 0x9E && c != '\x97') {
-                // À to Þ (but not ×) become à to þ: the next byte of the pair, 0x20 higher.
-                c = static_cast<char>(c + 0x20);
+                lower = static_cast<unsigned char>(c - 'A' + 'a');
+            } else if (c >= 0x80) {
+                if (at_no_break_space()) {
+                    break;
+                }
+                // À to Þ (but not ×) become à to þ: the second byte of the pair, 0x20 higher.
+                if (length > 0 && length <= LONGEST_WORD && padded[length - 1] == '\xC3' && c <= 0x9E && c != 0x97) {
+                    lower = static_cast<unsigned char>(c + 0x20);
+                }
+            } else if (c < 'a' || c > 'z') {
+                break;
             }
             if (length < LONGEST_WORD) {
-                padded[length++] = c;
+                padded[length++] = static_cast<char>(lower);
             } else {
                 fits = false;
             }
-            ++pos;
         }
         return fits ? length : 0;
     }

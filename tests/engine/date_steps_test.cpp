@@ -31,6 +31,10 @@ TEST(SortByDate, ATextColumnThatReadsWhollyAsDatesSortsByThoseDates) {
         {{T("15 mars 2024"), T("Feb 1, 2024"), T("2023-12-31")},
          {"c", "b", "a"},
          {"Sorted by Date ascending (as dates)"}},
+        // ISO cells first, then one that is not: all by date.
+        {{T("2024-03-15"), T("2024-3-1"), T("15/02/2024")},
+         {"c", "b", "a"},
+         {"Sorted by Date ascending (as dates)", "Dates in \"Date\" read as day/month/year"}},
         // ISO dates sort by their text, as they always have.
         {{T("2024-03-15"), T("2024-3-1"), T("2023-12-31")}, {"c", "a", "b"}, {"Sorted by Date ascending"}},
         // A value that is no date, or numeric dates contradicting each other: by text.
