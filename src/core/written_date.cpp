@@ -270,7 +270,8 @@ struct Scanner {
             }
             skip("");
         }
-        if (number(c.hour) == 0 || c.hour > 99 || peek() != ':') {
+        const int hour_digits = number(c.hour);
+        if (hour_digits == 0 || hour_digits > 2 || peek() != ':') {
             return false;
         }
         ++pos;

@@ -88,6 +88,7 @@ TEST(WrittenDate, ReadsEveryNotationAndLanguageWithBothReadingsOfNumericDates) {
         {"15/03/2024 25:00", "", ""},
         {"Mar 15, 2024 13:05 PM", "", ""},
         {"15/03/2024 17:5", "", ""},
+        {"15/03/2024 017:05", "", ""},
         {"5:05 PM", "", ""},
         {"Friday", "", ""},
         {"", "", ""},
