@@ -432,26 +432,6 @@ ColumnPtr numeric_reading(const Column& column) {
     return builder.finish(integral ? ColumnKind::integer : ColumnKind::real);
 }
 
-ColumnPtr date_reading(const Column& column) {
-    ColumnBuilder builder(column.size());
-    for (std::size_t row = 0; row < column.size(); ++row) {
-        const CellRef cell = column.cell(row);
-        if (cell.kind() == CellKind::datetime) {
-            builder.append_datetime(cell.as_datetime());
-        } else if (cell.kind() == CellKind::text) {
-            const auto parsed = parse_date_text(cell.as_text());
-            if (parsed) {
-                builder.append_datetime(*parsed);
-            } else {
-                builder.append_missing();
-            }
-        } else {
-            builder.append_missing();
-        }
-    }
-    return builder.finish(ColumnKind::datetime);
-}
-
 bool cells_equal(const CellRef& a, const CellRef& b) noexcept {
     if (a.is_number() && b.is_number()) {
         return compare_numbers(a, b) == 0;

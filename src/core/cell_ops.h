@@ -51,18 +51,15 @@ struct ParsedNumber {
 };
 std::optional<ParsedNumber> parse_decimal(std::string_view text) noexcept;
 
-/// A text that spells a date, optionally with a time: 2024-03-31, 2024-03-31 17:05,
+/// A text that spells an ISO date, optionally with a time: 2024-03-31, 2024-03-31 17:05,
 /// 2024-03-31T17:05:09.25, also with slashes (2024/03/31). White space at both ends is ignored.
+/// The other ways people write dates are read by read_written_date (core/written_date.h).
 std::optional<DateTime> parse_date_text(std::string_view text) noexcept;
 
 /// The numeric reading of a column: numbers stay, numeric text becomes its number, every other
 /// cell becomes missing. Integral when the source is an integer column or every cell is an
 /// integer or whole-number text and none is missing; otherwise a real column.
 ColumnPtr numeric_reading(const Column& column);
-
-/// The date reading of a column: date-times stay, text spelling a date becomes that date-time,
-/// everything else is missing. Never fails.
-ColumnPtr date_reading(const Column& column);
 
 /// Whether a column is of kind text.
 inline bool is_text_column(const Column& column) noexcept {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/cell_ops.h"
+#include "core/date_reading.h"
 #include "core/errors.h"
 #include "core/row_hashing.h"
 #include "engine/actions/sort_rows.h"
@@ -11,12 +11,14 @@
 
 namespace loomtide {
 
-Table keep_latest(const Table& table, const std::string& key, const std::string& date_column, bool most_recent) {
+LatestRecords keep_latest(const Table& table, const std::string& key, const std::string& date_column,
+                          bool most_recent) {
     const std::size_t key_position = require_column_position(table, key);
     const std::size_t date_position = require_column_position(table, date_column);
     // The date reading is held beside the table, never added to it, so no input column can
     // be displaced by it.
-    const ColumnPtr dates = date_reading(*table.column(date_position));
+    const DateReading reading = date_reading(*table.column(date_position));
+    const ColumnPtr& dates = reading.dates;
     bool any_date = false;
     for (const CellKind kind : dates->kinds()) {
         if (kind == CellKind::datetime) {
@@ -40,7 +42,7 @@ Table keep_latest(const Table& table, const std::string& key, const std::string&
             kept.push_back(row);
         }
     }
-    return table.gather_rows(kept);
+    return {table.gather_rows(kept), date_reading_statistics(reading, date_column)};
 }
 
 }  // namespace loomtide

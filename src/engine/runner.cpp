@@ -74,6 +74,9 @@ RunResult run(std::optional<Table> table, const Workflow& workflow) {
         ensure_output_size(outcome.table);
         current = std::move(outcome.table);
         result.statistics.push_back(std::move(outcome.statistics));
+        for (std::string& line : outcome.further_statistics) {
+            result.statistics.push_back(std::move(line));
+        }
     }
     result.after_rows = current.row_count();
     result.dataframe = std::move(current);

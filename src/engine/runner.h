@@ -22,7 +22,8 @@ extern const std::array<std::pair<std::string_view, StepHandler>, 12> HANDLERS;
 StepHandler find_handler(std::string_view type) noexcept;
 
 /// The outcome of a run: the result (rows counted from 0 in their final order), the row counts
-/// before and after, and one statistics line per step in step order.
+/// before and after, and the statistics lines of the steps in step order: each step's own line,
+/// then the lines that say what it decided (a date column's order).
 struct RunResult {
     Table dataframe;
     std::size_t before_rows = 0;

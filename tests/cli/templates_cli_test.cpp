@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 
 // End-to-end checks of the guided-task commands of loomtide-cli: arguments, statistics lines on
@@ -13,40 +14,6 @@ namespace loomtide {
 namespace {
 
 using namespace loomtide::testing;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& word) {
-    std::string out = "'";
-    for (char ch : word) {
-        out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    }
-    return out + "'";
-}
-
-CliRun run_cli(const TempDir& dir, const std::vector<std::string>& words) {
-    std::string command = quoted(LOOMTIDE_CLI_PATH);
-    for (const auto& word : words) {
-        command += " " + quoted(word);
-    }
-    const auto err_path = dir / "stderr.txt";
-    command += " 2>" + quoted(err_path.string());
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        run.out.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = read_file(err_path);
-    return run;
-}
 
 TEST(TemplatesCli, CompareRecommendsAnIdentifierAndPrintsTheCounts) {
     TempDir dir;

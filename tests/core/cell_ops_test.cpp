@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/cell_ops.h"
+#include "core/date_reading.h"
 #include "support/table_builder.h"
 
 namespace loomtide {
@@ -85,7 +86,7 @@ TEST(NumericReading, StaysIntegralOnlyWithoutGaps) {
 TEST(DateReading, ReadsIsoNotationsAndNeverFails) {
     auto column = make_column({T("2024-03-31"), T("2024-03-31 17:05"), T("2024-03-31T17:05:09"), T("soon"),
                                T("2024-02-30"), I(45000), M(), D(2020, 1, 2), T("2024/3/5")});
-    auto reading = date_reading(*column);
+    auto reading = date_reading(*column).dates;
     EXPECT_EQ(reading->kind(), ColumnKind::datetime);
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < reading->size(); ++i) {

@@ -192,13 +192,13 @@ TEST(KeepLatest, MissingKeysShareOneValueAndEqualDatesKeepTheFirstRow) {
     const Table table = make_table({{"id", {T("r0"), T("r1"), T("r2"), T("r3")}},
                                     {"key", {M(), T("k"), M(), T("k")}},
                                     {"date", {D(2024, 1, 1), D(2024, 2, 2), D(2024, 3, 3), D(2024, 2, 2)}}});
-    EXPECT_EQ(column_texts(keep_latest(table, "key", "date", true), "id"), (Texts{"r2", "r1"}));
+    EXPECT_EQ(column_texts(keep_latest(table, "key", "date", true).table, "id"), (Texts{"r2", "r1"}));
 }
 
 TEST(KeepLatest, KeepsAnInputColumnWhateverItsName) {
     const Table table = make_table(
         {{"key", {T("A"), T("A")}}, {"date", {D(2024, 1, 1), D(2024, 2, 1)}}, {"__loomtide_date", {I(1), I(2)}}});
-    const Table result = keep_latest(table, "key", "date", true);
+    const Table result = keep_latest(table, "key", "date", true).table;
     EXPECT_EQ(result.names(), table.names());
     EXPECT_EQ(column_texts(result, "__loomtide_date"), (Texts{"2"}));
 }

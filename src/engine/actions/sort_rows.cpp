@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/cell_ops.h"
+#include "core/date_reading.h"
 #include "core/pooled_texts.h"
+#include "core/written_date.h"
 #include "engine/common.h"
 
 namespace loomtide::actions::sort_rows {
@@ -79,6 +82,43 @@ std::optional<RowIndices> sort_pooled_texts(const Column& column, bool ascending
                                       [&](std::size_t row) { return rank[static_cast<std::uint32_t>(payload[row])]; });
 }
 
+// Whether a text begins with four digits: an ISO date or no date at all, never one of the
+// notations that make a column sort by its dates.
+bool starts_like_iso(std::string_view text) noexcept {
+    return text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The date reading of a text column whose every non-missing cell reads as a date, some of them
+// not ISO, so that the column sorts by its dates; nothing for every other column, which sorts as
+// it always has. Most text columns are turned away by their first cell, and a column of ISO
+// dates by a glance at each cell, without reading it.
+std::optional<DateReading> dates_written_as_text(const Column& column) {
+    if (!is_text_column(column)) {
+        return std::nullopt;
+    }
+    bool first = true;
+    bool maybe_not_iso = false;
+    for (std::size_t row = 0; row < column.size() && !maybe_not_iso; ++row) {
+        const CellRef cell = column.cell(row);
+        if (cell.kind() != CellKind::text) {
+            continue;
+        }
+        if (first && !read_written_date(cell.as_text())) {
+            return std::nullopt;
+        }
+        first = false;
+        maybe_not_iso = !starts_like_iso(cell.as_text());
+    }
+    if (!maybe_not_iso) {
+        return std::nullopt;
+    }
+    DateReading reading = date_reading(column);
+    if (reading.unreadable != 0 || reading.not_iso == 0) {
+        return std::nullopt;
+    }
+    return reading;
+}
+
 }  // namespace
 
 RowIndices sorted_order(const Column& column, bool ascending) {
@@ -111,8 +151,13 @@ RowIndices sorted_order(const Column& column, bool ascending) {
 StepOutcome apply(const Table& table, const SettingValue& params) {
     const std::string name = require_column(table, setting(params, "column"));
     const bool ascending = setting_flag(params, "ascending", true);
-    const RowIndices order = sorted_order(*table.column(*table.find(name)), ascending);
-    return {table.gather_rows(order), "Sorted by " + name + (ascending ? " ascending" : " descending")};
+    const Column& column = *table.column(*table.find(name));
+    const std::string line = "Sorted by " + name + (ascending ? " ascending" : " descending");
+    if (const auto dates = dates_written_as_text(column)) {
+        return {table.gather_rows(sorted_order(*dates->dates, ascending)), line + " (as dates)",
+                date_reading_statistics(*dates, name)};
+    }
+    return {table.gather_rows(sorted_order(column, ascending)), line};
 }
 
 }  // namespace loomtide::actions::sort_rows
