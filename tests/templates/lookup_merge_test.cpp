@@ -60,6 +60,16 @@ TEST(LookupMerge, KeysMatchByCellEquality) {
               (std::vector<std::string>{"seven", "<missing>"}));
 }
 
+TEST(LookupMerge, WholeNumbersWithGapsMatchAndStayWhole) {
+    // Identifiers and looked-up numbers with gaps keep their digits; unmatched rows add gaps.
+    Table main = make_table({{"K", {I(7), M(), I(9)}}});
+    Table info = make_table({{"K", {I(8), I(7), M()}}, {"V", {M(), I(10259), I(4)}}});
+    const Table merged = lookup_merge(main, info, "K", {"V"});
+    EXPECT_EQ(column_texts(merged, "K"), (std::vector<std::string>{"7", "<missing>", "9"}));
+    EXPECT_EQ(column_texts(merged, "V"), (std::vector<std::string>{"10259", "4", "<missing>"}));
+    EXPECT_EQ(merged.column(1)->kind(), ColumnKind::integer);
+}
+
 TEST(LookupMerge, RefusesMissingColumnsAndRepeatedInformationKeys) {
     try {
         lookup_merge(orders(), customers(), "Order", {"Since"});
