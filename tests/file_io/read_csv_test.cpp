@@ -218,7 +218,7 @@ TEST_F(CsvReading, NamesColumnsFromTheHeaderLine) {
 TEST_F(CsvReading, SplitsQuotedFieldsWithBreaksAndDoubledQuotes) {
     const Table table = read("a,b\r\n\"x, \"\"y\"\"\r\nz\",2\r\n\r\n\"\",\n3\n4,5");
     EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:x, \"y\"\r\nz", "-", "text:3", "text:4"}));
-    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"real:2.0", "-", "-", "real:5.0"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:2", "-", "-", "integer:5"}));
     // A lone CR ends a line as well.
     EXPECT_EQ(cells(read("a\r1\r2\r"), 0), (std::vector<std::string>{"integer:1", "integer:2"}));
 }

@@ -47,8 +47,7 @@ TEST(LookupMerge, AddsRequestedColumnsToEveryMainRowInOrder) {
     // c1 twice gets the same information, the missing key matches the missing key, c9 nothing.
     EXPECT_EQ(column_texts(result, "AccountManager"),
               (std::vector<std::string>{"Al", "Bo", "Al", "Nobody", "<missing>"}));
-    EXPECT_EQ(column_texts(result, "Since"),
-              (std::vector<std::string>{"2022.0", "2020.0", "2022.0", "2021.0", "<missing>"}));
+    EXPECT_EQ(column_texts(result, "Since"), (std::vector<std::string>{"2022", "2020", "2022", "2021", "<missing>"}));
     EXPECT_EQ(result.column(1).get(), main.column(1).get()) << "main columns are shared, not copied";
 }
 
