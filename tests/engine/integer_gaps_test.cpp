@@ -32,6 +32,7 @@ TEST(IntegerGaps, EveryStepKeepsWholeNumbersWhole) {
         ColumnKind kind;
         Texts texts;
     };
+    const Texts ids = {"3", "<missing>", "10259", "3", "-7"};  // the ID column as it was
     const std::vector<Case> cases = {
         {"filter",
          R"({"column": "Qty", "condition": "greater_than", "value": "1"})",
@@ -55,7 +56,7 @@ TEST(IntegerGaps, EveryStepKeepsWholeNumbersWhole) {
          "ID",
          ColumnKind::integer,
          {"3", "<missing>", "10259", "-7"}},
-        {"remove_empty_rows", "{}", "ID", ColumnKind::integer, {"3", "<missing>", "10259", "3", "-7"}},
+        {"remove_empty_rows", "{}", "ID", ColumnKind::integer, ids},
         {"keep_latest",
          R"({"key": "ID", "date_column": "When"})",
          "ID",
@@ -88,23 +89,15 @@ TEST(IntegerGaps, EveryStepKeepsWholeNumbersWhole) {
          "Total",
          ColumnKind::real,
          {"1.5", "<missing>", "5129.5", "1.5", "-3.5"}},
-        {"rename_column",
-         R"({"column": "ID", "new_name": "Key"})",
-         "Key",
-         ColumnKind::integer,
-         {"3", "<missing>", "10259", "3", "-7"}},
-        {"keep_columns", R"({"columns": ["ID"]})", "ID", ColumnKind::integer, {"3", "<missing>", "10259", "3", "-7"}},
-        {"delete_column", R"({"column": "Qty"})", "ID", ColumnKind::integer, {"3", "<missing>", "10259", "3", "-7"}},
+        {"rename_column", R"({"column": "ID", "new_name": "Key"})", "Key", ColumnKind::integer, ids},
+        {"keep_columns", R"({"columns": ["ID"]})", "ID", ColumnKind::integer, ids},
+        {"delete_column", R"({"column": "Qty"})", "ID", ColumnKind::integer, ids},
         {"replace_values",
          R"({"column": "ID", "find": "3", "replace": "three"})",
          "ID",
          ColumnKind::text,
          {"three", "<missing>", "10259", "three", "-7"}},
-        {"clean_text",
-         R"({"column": "ID", "operation": "trim"})",
-         "ID",
-         ColumnKind::text,
-         {"3", "<missing>", "10259", "3", "-7"}},
+        {"clean_text", R"({"column": "ID", "operation": "trim"})", "ID", ColumnKind::text, ids},
     };
     const Table table = orders_with_gaps();
     ASSERT_EQ(table.column(0)->kind(), ColumnKind::integer);
