@@ -397,7 +397,6 @@ ColumnPtr numeric_reading(const Column& column) {
         }
         return builder.finish(column.kind());
     }
-    bool integral = true;
     for (std::size_t row = 0; row < column.size(); ++row) {
         const CellRef cell = column.cell(row);
         switch (cell.kind()) {
@@ -406,30 +405,27 @@ ColumnPtr numeric_reading(const Column& column) {
                 break;
             case CellKind::real:
                 builder.append_real(cell.as_real());
-                integral = false;
                 break;
             case CellKind::text: {
                 const auto parsed = parse_decimal(cell.as_text());
                 if (!parsed) {
                     builder.append_missing();
-                    integral = false;
                 } else if (parsed->integral) {
                     builder.append_integer(parsed->integer);
                 } else {
                     builder.append_real(parsed->value);
-                    integral = false;
                 }
                 break;
             }
             default:
                 builder.append_missing();
-                integral = false;
                 break;
         }
     }
-    // The builder settles an all-integer column as integer and anything with a gap as real;
-    // `integral` only decides the kind of an empty column.
-    return builder.finish(integral ? ColumnKind::integer : ColumnKind::real);
+    // The builder settles the kind: integral when every readable cell is a whole number, however
+    // many cells became missing; real when any is not, or when nothing was readable. An empty
+    // column has no cell that is not whole.
+    return builder.finish(ColumnKind::integer);
 }
 
 bool cells_equal(const CellRef& a, const CellRef& b) noexcept {

@@ -57,8 +57,8 @@ std::optional<ParsedNumber> parse_decimal(std::string_view text) noexcept;
 std::optional<DateTime> parse_date_text(std::string_view text) noexcept;
 
 /// The numeric reading of a column: numbers stay, numeric text becomes its number, every other
-/// cell becomes missing. Integral when the source is an integer column or every cell is an
-/// integer or whole-number text and none is missing; otherwise a real column.
+/// cell becomes missing. Integral when every readable cell is an integer or whole-number text,
+/// whatever cells become missing (1, "2" and "x" read as 1, 2 and missing); otherwise real.
 ColumnPtr numeric_reading(const Column& column);
 
 /// Whether a column is of kind text.

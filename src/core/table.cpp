@@ -166,7 +166,9 @@ void Column::settle_kind(ColumnKind kind_if_empty) {
         }
         const auto count = [&](CellKind k) { return counts[static_cast<int>(k)]; };
         const std::size_t numbers = count(CellKind::integer) + count(CellKind::real);
-        if (count(CellKind::integer) == rows) {
+        // Whole numbers stay whole across gaps; a column of nothing but missing cells has no
+        // number to go by and is real, the kind that takes any number later written into it.
+        if (count(CellKind::integer) > 0 && count(CellKind::integer) + count(CellKind::missing) == rows) {
             column.kind_ = ColumnKind::integer;
         } else if (numbers + count(CellKind::missing) == rows) {
             column.kind_ = ColumnKind::real;

@@ -97,9 +97,9 @@ private:
 using ColumnPtr = std::shared_ptr<const Column>;
 
 /// Builds a column cell by cell; `finish` settles the column kind from the cells:
-/// integer (integers only), real (numbers and missing, with a real or a missing cell; integers
-/// become reals), boolean (booleans only), date-time (date-times and missing), else text, where
-/// each cell keeps its own kind.
+/// integer (integers and missing, at least one integer), real (numbers and missing, with a real,
+/// or only missing cells; integers become reals), boolean (booleans only), date-time (date-times
+/// and missing), else text, where each cell keeps its own kind.
 class ColumnBuilder {
 public:
     explicit ColumnBuilder(std::size_t expected_rows = 0);

@@ -23,16 +23,20 @@ constexpr const char* kOutsideLanguage =
 constexpr const char* kInfinite = "This calculation produced an infinite value. Check for division by zero.";
 
 using Integers = std::vector<std::int64_t>;
-using Reals = std::vector<double>;  // not-a-number marks a missing row
+using Reals = std::vector<double>;       // not-a-number marks a missing row
+using Gaps = std::vector<std::uint8_t>;  // 1 marks a missing row of an integral column
 
 // An intermediate result: one number (computed from numbers alone) or a whole column of values,
 // integral or real. Columns are shared so that a column read once can feed several operators.
+// An integral column's missing rows are marked in `gaps` (none when it has no missing row) and
+// hold 0 among its integers.
 struct Value {
     bool scalar = true;
     bool integral = true;
     std::int64_t integer = 0;
     double real = 0.0;
     std::shared_ptr<const Integers> integers;
+    std::shared_ptr<const Gaps> gaps;
     std::shared_ptr<const Reals> reals;
 };
 
@@ -50,10 +54,11 @@ Value real_scalar(double value) {
     return v;
 }
 
-Value integer_column(Integers values) {
+Value integer_column(Integers values, std::shared_ptr<const Gaps> gaps) {
     Value v;
     v.scalar = false;
     v.integers = std::make_shared<const Integers>(std::move(values));
+    v.gaps = std::move(gaps);
     return v;
 }
 
@@ -80,6 +85,13 @@ struct IntegerRowsAsReal {
     const std::int64_t* values;
     double operator()(std::size_t row) const noexcept { return static_cast<double>(values[row]); }
 };
+struct IntegerRowsWithGapsAsReal {
+    const std::int64_t* values;
+    const std::uint8_t* gaps;
+    double operator()(std::size_t row) const noexcept {
+        return gaps[row] != 0 ? std::nan("") : static_cast<double>(values[row]);
+    }
+};
 
 template <typename F>
 auto with_integer_rows(const Value& v, F&& f) {
@@ -91,6 +103,9 @@ template <typename F>
 auto with_real_rows(const Value& v, F&& f) {
     if (v.scalar) {
         return f(Constant<double>{v.real});
+    }
+    if (v.integral && v.gaps) {
+        return f(IntegerRowsWithGapsAsReal{v.integers->data(), v.gaps->data()});
     }
     if (v.integral) {
         return f(IntegerRowsAsReal{v.integers->data()});
@@ -115,8 +130,20 @@ struct MultiplyIntegers {
     }
 };
 
-// Integer arithmetic over whole operands; nothing when any row overflows, so that the caller can
-// carry the whole operation out in reals instead.
+// The missing rows of a result: those missing in either operand.
+std::shared_ptr<const Gaps> combined_gaps(const Value& a, const Value& b, std::size_t rows) {
+    if (!a.gaps || !b.gaps) {
+        return a.gaps ? a.gaps : b.gaps;
+    }
+    Gaps out(rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        out[row] = (*a.gaps)[row] | (*b.gaps)[row];
+    }
+    return std::make_shared<const Gaps>(std::move(out));
+}
+
+// Integer arithmetic over whole operands; nothing when any row that is not missing overflows, so
+// that the caller can carry the whole operation out in reals instead.
 template <typename Op>
 std::optional<Value> integer_arithmetic(const Value& a, const Value& b, std::size_t rows, Op op) {
     if (a.scalar && b.scalar) {
@@ -126,17 +153,27 @@ std::optional<Value> integer_arithmetic(const Value& a, const Value& b, std::siz
         }
         return integer_scalar(out);
     }
+    std::shared_ptr<const Gaps> gaps = combined_gaps(a, b, rows);
     return with_integer_rows(a, [&](auto left) {
         return with_integer_rows(b, [&](auto right) -> std::optional<Value> {
             Integers out(rows);
             bool overflow = false;
-            for (std::size_t row = 0; row < rows; ++row) {
-                overflow |= op(left(row), right(row), out[row]);
+            if (gaps) {
+                const Gaps& missing = *gaps;
+                for (std::size_t row = 0; row < rows; ++row) {
+                    if (missing[row] == 0) {
+                        overflow |= op(left(row), right(row), out[row]);
+                    }
+                }
+            } else {
+                for (std::size_t row = 0; row < rows; ++row) {
+                    overflow |= op(left(row), right(row), out[row]);
+                }
             }
             if (overflow) {
                 return std::nullopt;
             }
-            return integer_column(std::move(out));
+            return integer_column(std::move(out), std::move(gaps));
         });
     });
 }
@@ -208,10 +245,17 @@ Value read_column(const Column& column) {
     const std::size_t rows = numbers.size();
     if (numbers.kind() == ColumnKind::integer) {
         Integers values(rows);
+        Gaps gaps;
         for (std::size_t row = 0; row < rows; ++row) {
-            values[row] = numbers.integer_at(row);
+            if (numbers.is_missing(row)) {
+                gaps.resize(rows, 0);  // grows once, at the first missing row
+                gaps[row] = 1;
+            } else {
+                values[row] = numbers.integer_at(row);
+            }
         }
-        return integer_column(std::move(values));
+        return integer_column(std::move(values),
+                              gaps.empty() ? nullptr : std::make_shared<const Gaps>(std::move(gaps)));
     }
     Reals values(rows);
     for (std::size_t row = 0; row < rows; ++row) {
@@ -318,7 +362,11 @@ ColumnPtr evaluate_formula(const Table& table, std::string_view formula) {
     ColumnBuilder builder(rows);
     if (result.integral) {
         for (std::size_t row = 0; row < rows; ++row) {
-            builder.append_integer(result.scalar ? result.integer : (*result.integers)[row]);
+            if (result.gaps && (*result.gaps)[row] != 0) {
+                builder.append_missing();
+            } else {
+                builder.append_integer(result.scalar ? result.integer : (*result.integers)[row]);
+            }
         }
         return builder.finish(ColumnKind::integer);
     }

@@ -270,7 +270,7 @@ void CsvColumnTyper::append_boolean(std::string_view field, bool value) {
 }
 
 ColumnPtr CsvColumnTyper::finish() {
-    // Typed cells settle by the column rules: whole numbers with a gap become reals, and an
+    // Typed cells settle by the column rules: whole numbers stay integers across gaps, and an
     // all-missing column is a real column.
     if (shape_ == Shape::text || size() == 0) {
         return texts_.finish(ColumnKind::text);

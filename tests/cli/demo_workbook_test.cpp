@@ -48,6 +48,12 @@ TEST(DemoWorkbook, TheStarterRemovesEmptyRowsAndDuplicatesAndKeepsOnlyFrenchRows
         EXPECT_EQ(out.find(other), std::string::npos) << other;
     }
     EXPECT_NE(out.find("{\"name\": \"OrderDate\", \"kind\": \"datetime\"}"), std::string::npos) << out;
+    // The demo's empty rows leave gaps in its whole numbers; they stay whole all the same.
+    for (const char* whole : {"OrderID", "Quantity"}) {
+        EXPECT_NE(out.find("{\"name\": \"" + std::string(whole) + "\", \"kind\": \"integer\"}"), std::string::npos)
+            << whole << " in " << out;
+    }
+    EXPECT_EQ(out.find("[\"real\", \"10"), std::string::npos) << "an order number written as a real: " << out;
 }
 
 }  // namespace

@@ -56,9 +56,22 @@ TEST(RunCommand, RunsTheNamedAutomationAndPrintsTheResultAndItsStatistics) {
     EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(
         clean.out,
-        "{\"columns\": [{\"name\": \"Country\", \"kind\": \"text\"}, {\"name\": \"Qty\", \"kind\": \"real\"}], "
-        "\"rows\": [[[\"text\", \"france\"], [\"real\", \"2.0\"]], [[\"text\", \"France \"], [\"real\", \"3.0\"]]]}\n");
+        "{\"columns\": [{\"name\": \"Country\", \"kind\": \"text\"}, {\"name\": \"Qty\", \"kind\": \"integer\"}], "
+        "\"rows\": [[[\"text\", \"france\"], [\"integer\", \"2\"]], [[\"text\", \"France \"], [\"integer\", "
+        "\"3\"]]]}\n");
     EXPECT_EQ(clean.err, "1 empty rows removed\n1 rows excluded by filters\n");
+}
+
+TEST(InspectCommand, WholeNumbersWithGapsAreAnIntegerColumn) {
+    TempDir folder;
+    write_file(folder / "orders.csv", "OrderID,Quantity,Price\n10259,4,2.5\n,,\n10260,NA,3.0\n");
+    const auto inspected = cli(folder, "inspect " + (folder / "orders.csv").string());
+    EXPECT_EQ(inspected.status, 0) << inspected.err;
+    EXPECT_EQ(inspected.out,
+              "{\"columns\": [{\"name\": \"OrderID\", \"kind\": \"integer\"}, "
+              "{\"name\": \"Quantity\", \"kind\": \"integer\"}, {\"name\": \"Price\", \"kind\": \"real\"}], "
+              "\"rows\": [[[\"integer\", \"10259\"], [\"integer\", \"4\"], [\"real\", \"2.5\"]], [null, null, null], "
+              "[[\"integer\", \"10260\"], null, [\"real\", \"3.0\"]]]}\n");
 }
 
 TEST(RunCommand, FailuresGiveTheirMessageAndStatusOne) {

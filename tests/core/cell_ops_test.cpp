@@ -74,13 +74,33 @@ TEST(NumericReading, ReadsDecimalTextAndLeavesEverythingElseMissing) {
     EXPECT_EQ(texts, (std::vector<std::string>{"12.0", "1000.0", "-", "-", "-", "-", "0.5", "-2.0"}));
 }
 
-TEST(NumericReading, StaysIntegralOnlyWithoutGaps) {
-    EXPECT_EQ(numeric_reading(*make_column({I(1), I(2)}))->kind(), ColumnKind::integer);
-    EXPECT_EQ(numeric_reading(*make_column({I(1), T(" 2 "), T("+3")}))->kind(), ColumnKind::integer);
-    auto mixed = numeric_reading(*make_column({I(1), T("2"), T("x")}));
-    EXPECT_EQ(mixed->kind(), ColumnKind::real);
-    EXPECT_EQ(text_form(mixed->cell(1)), "2.0");
-    EXPECT_TRUE(mixed->is_missing(2));
+TEST(NumericReading, IsIntegralWhenEveryReadableCellIsWhole) {
+    struct Case {
+        const char* what;
+        std::vector<Cell> cells;
+        ColumnKind kind;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"integers", {I(1), I(2)}, ColumnKind::integer, {"1", "2"}},
+        {"whole-number text", {I(1), T(" 2 "), T("+3")}, ColumnKind::integer, {"1", "2", "3"}},
+        {"unreadable text becomes a gap", {I(1), T("2"), T("x")}, ColumnKind::integer, {"1", "2", "-"}},
+        {"an integer column with gaps", {I(4), M(), I(-5)}, ColumnKind::integer, {"4", "-", "-5"}},
+        {"a gap among texts and a boolean", {T("7"), B(true), M()}, ColumnKind::integer, {"7", "-", "-"}},
+        {"one real makes it real", {I(1), T("2.5"), T("x")}, ColumnKind::real, {"1.0", "2.5", "-"}},
+        {"a point makes it real", {T("3."), M()}, ColumnKind::real, {"3.0", "-"}},
+        {"nothing readable is real", {T("x"), M()}, ColumnKind::real, {"-", "-"}},
+        {"a real column stays real", {R(3.0), M()}, ColumnKind::real, {"3.0", "-"}},
+    };
+    for (const auto& c : cases) {
+        auto reading = numeric_reading(*make_column(c.cells));
+        EXPECT_EQ(reading->kind(), c.kind) << c.what;
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < reading->size(); ++i) {
+            texts.push_back(reading->is_missing(i) ? "-" : text_form(reading->cell(i)));
+        }
+        EXPECT_EQ(texts, c.texts) << c.what;
+    }
 }
 
 TEST(DateReading, ReadsIsoNotationsAndNeverFails) {
@@ -132,9 +152,13 @@ TEST(CellOrder, PutsMissingLastBothWaysAndTextsByCodePoint) {
 TEST(ColumnKinds, SettleFromTheirCells) {
     EXPECT_EQ(make_column({I(1), I(2)})->kind(), ColumnKind::integer);
     auto with_gap = make_column({I(3), M()});
-    EXPECT_EQ(with_gap->kind(), ColumnKind::real);
-    EXPECT_EQ(text_form(with_gap->cell(0)), "3.0") << "integers in a real column are held as reals";
-    EXPECT_EQ(make_column({M(), M()})->kind(), ColumnKind::real);
+    EXPECT_EQ(with_gap->kind(), ColumnKind::integer) << "whole numbers stay whole across a gap";
+    EXPECT_EQ(text_form(with_gap->cell(0)), "3");
+    EXPECT_TRUE(with_gap->is_missing(1));
+    auto with_real = make_column({I(3), M(), R(2.5)});
+    EXPECT_EQ(with_real->kind(), ColumnKind::real);
+    EXPECT_EQ(text_form(with_real->cell(0)), "3.0") << "integers in a real column are held as reals";
+    EXPECT_EQ(make_column({M(), M()})->kind(), ColumnKind::real) << "a column of only missing cells is real";
     EXPECT_EQ(make_column({B(true), B(false)})->kind(), ColumnKind::boolean);
     EXPECT_EQ(make_column({B(true), M()})->kind(), ColumnKind::text);
     EXPECT_EQ(make_column({D(2024, 1, 1), M()})->kind(), ColumnKind::datetime);

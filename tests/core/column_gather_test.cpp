@@ -17,7 +17,8 @@ TEST(ColumnGather, MinusOneGivesMissingAndTheKindSettlesAgain) {
         std::vector<std::string> texts;
     };
     const std::vector<Case> cases = {
-        {"integers with a gap become reals", {I(1), I(2)}, {1, -1, 0}, ColumnKind::real, {"2.0", "<missing>", "1.0"}},
+        {"integers with a gap stay integers", {I(1), I(2)}, {1, -1, 0}, ColumnKind::integer, {"2", "<missing>", "1"}},
+        {"only gaps make a real column", {I(1), I(2)}, {-1, -1}, ColumnKind::real, {"<missing>", "<missing>"}},
         {"integers without a gap stay integers", {I(1), I(2)}, {1, 1}, ColumnKind::integer, {"2", "2"}},
         {"booleans with a gap become text", {B(true)}, {0, -1}, ColumnKind::text, {"True", "<missing>"}},
         {"texts stay texts", {T("x"), T("y")}, {-1, 1}, ColumnKind::text, {"<missing>", "y"}},

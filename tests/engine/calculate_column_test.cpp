@@ -55,6 +55,8 @@ Table orders() {
         {"\u00c4rger", {I(1), I(1), I(1)}},
         {"Gr\u00f6\u00dfe", {I(4), I(5), I(6)}},
         {"Big", {I(INT64_MAX), I(1), I(2)}},
+        {"Gapped", {I(4), M(), I(-2)}},
+        {"Lowest", {I(1), I(INT64_MIN), I(1)}},
     });
 }
 
@@ -68,7 +70,15 @@ TEST(CalculateColumn, ComputesWholeColumns) {
     const std::vector<ValueCase> cases = {
         {"Quantity * UnitPrice", {"6", "20", "0"}, ColumnKind::integer},
         {"Quantity * [Unit Price]", {"3.0", "10.0", "<missing>"}, ColumnKind::real},
-        {"Mixed * 2", {"<missing>", "8.0", "2.0"}, ColumnKind::real},
+        {"Mixed * 2", {"<missing>", "8", "2"}, ColumnKind::integer},
+        // Missing operands give missing rows of an integer column; only the rows that are there
+        // can overflow (Gapped's gap holds nothing to subtract the lowest integer from).
+        {"Gapped * Quantity", {"8", "<missing>", "0"}, ColumnKind::integer},
+        {"Gapped - Lowest", {"3", "<missing>", "-3"}, ColumnKind::integer},
+        {"-Gapped * Mixed", {"<missing>", "<missing>", "2"}, ColumnKind::integer},
+        {"Gapped + [Unit Price]", {"5.5", "<missing>", "<missing>"}, ColumnKind::real},
+        {"Gapped / 2", {"2.0", "<missing>", "-1.0"}, ColumnKind::real},
+        {"Gapped * Big", {"3.6893488147419103e+19", "<missing>", "-4.0"}, ColumnKind::real},
         {"[Unit Price] \u00d7 2", {"3.0", "4.0", "<missing>"}, ColumnKind::real},
         {"[Unit Price] * 2", {"3.0", "4.0", "<missing>"}, ColumnKind::real},
         {"8 / 4 / 2", {"1.0", "1.0", "1.0"}, ColumnKind::real},

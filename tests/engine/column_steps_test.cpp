@@ -181,6 +181,15 @@ TEST(FillEmpty, FillsBlankCellsWithTheValueOfItsKind) {
     const auto flag = actions::fill_empty::apply(reals, json(R"({"column": "v", "value": false})"));
     EXPECT_EQ(column_texts(flag.table, "v"), (Texts{"1.5", "False"}));
 
+    // Whole numbers filled into an integer column with gaps keep it integer; a real makes it real.
+    const Table whole = make_table({{"v", {I(10259), M()}}});
+    const auto kept = actions::fill_empty::apply(whole, json(R"({"column": "v", "value": 4})"));
+    EXPECT_EQ(kept.table.column(0)->kind(), ColumnKind::integer);
+    EXPECT_EQ(column_texts(kept.table, "v"), (Texts{"10259", "4"}));
+    const auto widened = actions::fill_empty::apply(whole, json(R"({"column": "v", "value": 0.5})"));
+    EXPECT_EQ(widened.table.column(0)->kind(), ColumnKind::real);
+    EXPECT_EQ(column_texts(widened.table, "v"), (Texts{"10259.0", "0.5"}));
+
     // A column of only missing cells is a real column, and stays one when a whole number fills it.
     const Table empty = make_table({{"v", {M(), M()}}});
     ASSERT_EQ(empty.column(0)->kind(), ColumnKind::real);

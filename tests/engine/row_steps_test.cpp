@@ -125,9 +125,10 @@ TEST(RemoveEmptyRows, BlankTextBecomesMissingAndEmptyRowsGo) {
         {{"name", {T("Bob"), T(" \t"), M(), T("\u00a0"), M()}}, {"note", {T("   "), M(), T(""), M(), I(0)}}});
     const auto outcome = actions::remove_empty_rows::apply(table, json("{}"));
     EXPECT_EQ(column_texts(outcome.table, "name"), (Texts{"Bob", "<missing>"}));
-    // The number 0 is a value; with its blank neighbours gone the column settles as a real column.
-    EXPECT_EQ(column_texts(outcome.table, "note"), (Texts{"<missing>", "0.0"}));
-    EXPECT_EQ(outcome.table.column(1)->kind(), ColumnKind::real);
+    // The number 0 is a value; with its blank neighbours gone the column settles as an integer
+    // column with a gap.
+    EXPECT_EQ(column_texts(outcome.table, "note"), (Texts{"<missing>", "0"}));
+    EXPECT_EQ(outcome.table.column(1)->kind(), ColumnKind::integer);
     EXPECT_EQ(outcome.statistics, "3 empty rows removed");
 }
 

@@ -184,6 +184,27 @@ TEST(SaveTable, CsvFormOfEveryKind) {
               "3,,True,,\"two\nlines\",\n");
 }
 
+TEST(SaveTable, WholeNumbersWithGapsAreWrittenAndReadBackWhole) {
+    TempDir dir;
+    const Table table = make_table({
+        {"OrderID", {I(10259), M(), I(-3)}},
+        {"Quantity", {M(), I(4), I(0)}},
+        {"Price", {R(3.0), M(), R(2.5)}},
+    });
+    save_table(table, dir / "out.csv");
+    EXPECT_EQ(read_file(dir / "out.csv"),
+              "\xEF\xBB\xBF"
+              "OrderID,Quantity,Price\n10259,,3.0\n,4,\n-3,0,2.5\n");
+    for (const char* name : {"out.csv", "out.xlsx"}) {
+        save_table(table, dir / name, std::nullopt, true);
+        const Table back = read_table(dir / name);
+        for (std::size_t c = 0; c < table.column_count(); ++c) {
+            EXPECT_EQ(kinded_cells(back, c), kinded_cells(table, c)) << name << " " << table.name(c);
+            EXPECT_EQ(back.column(c)->kind(), table.column(c)->kind()) << name << " " << table.name(c);
+        }
+    }
+}
+
 TEST(SaveTable, OneColumnCsvKeepsItsEmptyRows) {
     TempDir dir;
     // A lone empty field would make an empty line, which reading skips as a blank line.

@@ -75,15 +75,17 @@ TEST(WorkbookExport, CellsKeepTheirKinds) {
         {"when", {D(2024, 3, 31), D(2024, 3, 31, 17, 5, 9), D(1900, 1, 1, 12)}},
         {"mixed", {T("=SUM(A1)"), I(5), T("  padded  ")}},
         {"gap", {M(), T("x"), M()}},
+        {"gapped id", {I(10259), M(), I(7)}},
     });
     EXPECT_EQ(save_table(table, dir / "out.xlsx"), 1);
     EXPECT_EQ(dump_workbook(dir / "out.xlsx", dir),
               "sheet:Sheet1\n"
-              "str:'id'|str:'price'|str:'ok'|str:'when'|str:'mixed'|str:'gap'\n"
-              "int:1|float:2.5|bool:True|datetime:datetime.datetime(2024, 3, 31, 0, 0)|str:\"'=SUM(A1)\"|None\n"
-              "int:-7|None|bool:False|datetime:datetime.datetime(2024, 3, 31, 17, 5, 9)|int:5|str:'x'\n"
+              "str:'id'|str:'price'|str:'ok'|str:'when'|str:'mixed'|str:'gap'|str:'gapped id'\n"
+              "int:1|float:2.5|bool:True|datetime:datetime.datetime(2024, 3, 31, 0, 0)|str:\"'=SUM(A1)\"|None|"
+              "int:10259\n"
+              "int:-7|None|bool:False|datetime:datetime.datetime(2024, 3, 31, 17, 5, 9)|int:5|str:'x'|None\n"
               "int:8796093022208|float:1e-05|bool:True|datetime:datetime.datetime(1900, 1, 1, 12, 0)|"
-              "str:'  padded  '|None\n");
+              "str:'  padded  '|None|int:7\n");
 }
 
 TEST(WorkbookExport, ReadsBackThroughOurOwnReader) {
@@ -95,7 +97,9 @@ TEST(WorkbookExport, ReadsBackThroughOurOwnReader) {
         {"when", {D(2024, 3, 31), D(2024, 3, 31, 17, 5, 9), D(1900, 2, 28, 6)}},
         {"mixed", {T("a, \"b\"\r\nc"), I(5), T(" z ")}},
         {"gap", {M(), T("_x0041_ & <x>"), M()}},
+        {"gapped id", {M(), I(10259), I(-3)}},
     });
+    ASSERT_EQ(table.column(6)->kind(), ColumnKind::integer);
     save_table(table, dir / "round.xlsx");
     const Table back = read_table(dir / "round.xlsx");
     ASSERT_EQ(back.names(), table.names());

@@ -56,7 +56,12 @@ TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
     };
     const std::vector<Case> cases = {
         {"whole numbers", "1\n-20\n0\n", ColumnKind::integer, {"integer:1", "integer:-20", "integer:0"}},
-        {"a gap makes reals", "1\n\"\"\n3\n", ColumnKind::real, {"real:1.0", "-", "real:3.0"}},
+        {"whole numbers stay whole across a gap", "1\n\"\"\n3\n", ColumnKind::integer, {"integer:1", "-", "integer:3"}},
+        {"and across markers and an empty last field",
+         "NA\n10259\n-4\n\"\"\n",
+         ColumnKind::integer,
+         {"-", "integer:10259", "integer:-4", "-"}},
+        {"a real among gapped integers", "1\n\"\"\n2.5\n", ColumnKind::real, {"real:1.0", "-", "real:2.5"}},
         {"numbers", "1\n2.5\n1e3\n.5\n", ColumnKind::real, {"real:1.0", "real:2.5", "real:1000.0", "real:0.5"}},
         {"numbers and a word keep their text", "7\n12\nABC\n", ColumnKind::text, {"text:7", "text:12", "text:ABC"}},
         {"reals keep their text too", "7.50\nx\n", ColumnKind::text, {"text:7.50", "text:x"}},
@@ -67,7 +72,10 @@ TEST_F(CsvReading, TypesEachColumnFromAllItsFields) {
         {"booleans with a gap", "True\n\"\"\n", ColumnKind::text, {"boolean:True", "-"}},
         {"booleans and numbers", "True\n1\n", ColumnKind::text, {"text:True", "text:1"}},
         {"yes is no boolean", "yes\nno\n", ColumnKind::text, {"text:yes", "text:no"}},
-        {"missing markers", "NA\n5\nN/A\nNULL\nNaN\n\"\"\n", ColumnKind::real, {"-", "real:5.0", "-", "-", "-", "-"}},
+        {"missing markers",
+         "NA\n5\nN/A\nNULL\nNaN\n\"\"\n",
+         ColumnKind::integer,
+         {"-", "integer:5", "-", "-", "-", "-"}},
         {"only missing", "NA\n\"\"\n", ColumnKind::real, {"-", "-"}},
         {"dates stay text", "2024-03-31\n2024-04-01\n", ColumnKind::text, {"text:2024-03-31", "text:2024-04-01"}},
         {"leading zeros keep the column as written", "00123\n45\n", ColumnKind::text, {"text:00123", "text:45"}},
@@ -212,7 +220,7 @@ TEST_F(CsvReading, NamesColumnsFromTheHeaderLine) {
 TEST_F(CsvReading, SplitsQuotedFieldsWithBreaksAndDoubledQuotes) {
     const Table table = read("a,b\r\n\"x, \"\"y\"\"\r\nz\",2\r\n\r\n\"\",\n3\n4,5");
     EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"text:x, \"y\"\r\nz", "-", "text:3", "text:4"}));
-    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"real:2.0", "-", "-", "real:5.0"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:2", "-", "-", "integer:5"}));
     // A lone CR ends a line as well.
     EXPECT_EQ(cells(read("a\r1\r2\r"), 0), (std::vector<std::string>{"integer:1", "integer:2"}));
 }

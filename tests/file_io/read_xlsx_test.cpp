@@ -111,11 +111,14 @@ TEST_F(WorkbookReading, FollowsRowsAndCellsWithoutReferencesAndGaps) {
     const Table table = read(parts);
     EXPECT_EQ(table.names(), (std::vector<std::string>{"a", "Unnamed: 1", "a.1", "Unnamed: 3", "Unnamed: 4"}));
     // Row 5 is missing from the sheet: a row of missing cells; row 9 holds no value and ends nothing.
-    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"real:1.0", "-", "-", "real:6.0"}));
-    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"real:2.0", "-", "real:3.0", "-"}));
-    EXPECT_EQ(cells(table, 2), (std::vector<std::string>{"-", "-", "real:4.0", "-"}));
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"integer:1", "-", "-", "integer:6"}));
+    EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"integer:2", "-", "integer:3", "-"}));
+    EXPECT_EQ(cells(table, 2), (std::vector<std::string>{"-", "-", "integer:4", "-"}));
     EXPECT_EQ(cells(table, 3), (std::vector<std::string>{"-", "-", "-", "-"}));
-    EXPECT_EQ(cells(table, 4), (std::vector<std::string>{"-", "-", "real:5.0", "-"}));
+    EXPECT_EQ(cells(table, 4), (std::vector<std::string>{"-", "-", "integer:5", "-"}));
+    // Whole numbers stay whole across the gaps; a column of only missing cells is real.
+    EXPECT_EQ(table.column(0)->kind(), ColumnKind::integer);
+    EXPECT_EQ(table.column(3)->kind(), ColumnKind::real);
 }
 
 TEST_F(WorkbookReading, EmptyValuesReadAsMissingAndBlanksAroundNumbersAreIgnored) {
@@ -238,7 +241,7 @@ TEST_F(WorkbookReading, DropsTrailingRowsThatHoldOnlyMissingCells) {
                         "<row r=\"4\"><c r=\"A4\"><v>2</v></c></row>" +
                         trailing)}};
     table = read(parts);
-    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"real:1.0", "-", "real:2.0"}));
+    EXPECT_EQ(cells(table, 0), (std::vector<std::string>{"integer:1", "-", "integer:2"}));
     EXPECT_EQ(cells(table, 1), (std::vector<std::string>{"-", "-", "-"}));
 }
 
@@ -542,7 +545,7 @@ TEST_F(WorkbookReading, RefusesRowsAndColumnsBeyondTheLimitsBeforeBuildingThem) 
                                     "<row r=\"1000001\"><c r=\"A1000001\"><v>1</v></c></row>")}};
     const Table full = read(parts);
     EXPECT_EQ(full.row_count(), 1'000'000u);
-    EXPECT_EQ(cells(full, 0).back(), "real:1.0");
+    EXPECT_EQ(cells(full, 0).back(), "integer:1");
     parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                     "<row r=\"1000002\"><c r=\"A1000002\"><v>1</v></c></row>")}};
     EXPECT_EQ(failure(parts), rows);

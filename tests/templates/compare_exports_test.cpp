@@ -49,8 +49,8 @@ TEST(CompareExports, GroupsComeInFixedOrderAndColumnsInOrderOfFirstUse) {
               (std::vector<std::string>{"Change", "ID", "New Name", "New Amount", "Old Name", "Old Amount"}));
     EXPECT_EQ(column_texts(out, "Change"), (std::vector<std::string>{"Added", "Added", "Removed", "Changed"}));
     EXPECT_EQ(column_texts(out, "ID"), (std::vector<std::string>{"4", "5", "1", "3"}));
-    EXPECT_EQ(column_texts(out, "New Amount"), (std::vector<std::string>{"40.0", "50.0", "<missing>", "31.0"}));
-    EXPECT_EQ(column_texts(out, "Old Amount"), (std::vector<std::string>{"<missing>", "<missing>", "10.0", "30.0"}));
+    EXPECT_EQ(column_texts(out, "New Amount"), (std::vector<std::string>{"40", "50", "<missing>", "31"}));
+    EXPECT_EQ(column_texts(out, "Old Amount"), (std::vector<std::string>{"<missing>", "<missing>", "10", "30"}));
     // The changed row fills only the column that differs.
     EXPECT_EQ(column_texts(out, "Old Name"), (std::vector<std::string>{"<missing>", "<missing>", "Ann", "<missing>"}));
 }
@@ -126,10 +126,22 @@ TEST(CompareExports, IdentifiersMatchByCellEquality) {
     EXPECT_EQ(result.added, 1);
     EXPECT_EQ(result.removed, 1);
     EXPECT_EQ(result.changed, 1);
-    // The older identifiers are a real column (integers with a missing cell); each keeps its kind.
-    EXPECT_EQ(column_texts(result.dataframe, "K"), (std::vector<std::string>{"8", "8.0", "<missing>"}));
+    // The older identifiers stay whole across their missing cell; each keeps its kind.
+    EXPECT_EQ(column_texts(result.dataframe, "K"), (std::vector<std::string>{"8", "8", "<missing>"}));
     EXPECT_EQ(result.dataframe.cell(0, 1).kind(), CellKind::text);
-    EXPECT_EQ(result.dataframe.cell(1, 1).kind(), CellKind::real);
+    EXPECT_EQ(result.dataframe.cell(1, 1).kind(), CellKind::integer);
+}
+
+TEST(CompareExports, AGapElsewhereChangesNoWholeNumber) {
+    // The newer export lost one value and gained a row without identifier: its whole numbers stay
+    // whole, so only the emptied value is a change.
+    Table older = make_table({{"K", {I(7), I(9)}}, {"Qty", {I(1), I(2)}}});
+    Table newer = make_table({{"K", {I(7), I(9), M()}}, {"Qty", {I(1), M(), I(5)}}});
+    CompareResult result = compare_exports(older, newer, "K");
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.removed, 0);
+    EXPECT_EQ(result.changed, 1);
+    EXPECT_EQ(column_texts(result.dataframe, "K"), (std::vector<std::string>{"<missing>", "9"}));
 }
 
 TEST(CompareExports, RefusesMissingKeysAndRepeatedIdentifiers) {

@@ -47,8 +47,7 @@ TEST(LookupMerge, AddsRequestedColumnsToEveryMainRowInOrder) {
     // c1 twice gets the same information, the missing key matches the missing key, c9 nothing.
     EXPECT_EQ(column_texts(result, "AccountManager"),
               (std::vector<std::string>{"Al", "Bo", "Al", "Nobody", "<missing>"}));
-    EXPECT_EQ(column_texts(result, "Since"),
-              (std::vector<std::string>{"2022.0", "2020.0", "2022.0", "2021.0", "<missing>"}));
+    EXPECT_EQ(column_texts(result, "Since"), (std::vector<std::string>{"2022", "2020", "2022", "2021", "<missing>"}));
     EXPECT_EQ(result.column(1).get(), main.column(1).get()) << "main columns are shared, not copied";
 }
 
@@ -58,6 +57,16 @@ TEST(LookupMerge, KeysMatchByCellEquality) {
     Table info = make_table({{"K", {R(7.0), I(8)}}, {"V", {T("seven"), T("eight")}}});
     EXPECT_EQ(column_texts(lookup_merge(main, info, "K", {"V"}), "V"),
               (std::vector<std::string>{"seven", "<missing>"}));
+}
+
+TEST(LookupMerge, WholeNumbersWithGapsMatchAndStayWhole) {
+    // Identifiers and looked-up numbers with gaps keep their digits; unmatched rows add gaps.
+    Table main = make_table({{"K", {I(7), M(), I(9)}}});
+    Table info = make_table({{"K", {I(8), I(7), M()}}, {"V", {M(), I(10259), I(4)}}});
+    const Table merged = lookup_merge(main, info, "K", {"V"});
+    EXPECT_EQ(column_texts(merged, "K"), (std::vector<std::string>{"7", "<missing>", "9"}));
+    EXPECT_EQ(column_texts(merged, "V"), (std::vector<std::string>{"10259", "4", "<missing>"}));
+    EXPECT_EQ(merged.column(1)->kind(), ColumnKind::integer);
 }
 
 TEST(LookupMerge, RefusesMissingColumnsAndRepeatedInformationKeys) {

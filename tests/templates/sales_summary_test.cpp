@@ -53,8 +53,9 @@ TEST(SalesSummary, GroupSummaryInGroupOrder) {
     EXPECT_EQ(summary.names(), (std::vector<std::string>{"Region", "Orders", "TotalRevenue", "AverageOrderValue"}));
     EXPECT_EQ(column_texts(summary, "Region"), (std::vector<std::string>{"a", "b", "z", "<missing>"}));
     EXPECT_EQ(column_texts(summary, "Orders"), (std::vector<std::string>{"1", "3", "1", "1"}));
-    // b: 10, missing, 20; z: all missing.
-    EXPECT_EQ(column_texts(summary, "TotalRevenue"), (std::vector<std::string>{"10.0", "30.0", "0.0", "4.0"}));
+    // b: 10, missing, 20; z: all missing. Whole totals with gaps sum to whole numbers.
+    EXPECT_EQ(column_texts(summary, "TotalRevenue"), (std::vector<std::string>{"10", "30", "0", "4"}));
+    EXPECT_EQ(summary.column(2)->kind(), ColumnKind::integer);
     EXPECT_EQ(column_texts(summary, "AverageOrderValue"),
               (std::vector<std::string>{"10.0", "15.0", "<missing>", "4.0"}));
 }

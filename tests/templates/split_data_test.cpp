@@ -100,6 +100,15 @@ TEST(SplitData, GroupsInCellOrderWithMissingLast) {
     EXPECT_EQ(column_texts(parts[4].second, "Amount"), (std::vector<std::string>{"2"}));
 }
 
+TEST(SplitData, WholeNumbersWithAGapNameTheirGroupsByTheirDigits) {
+    Table table = make_table({{"Store", {I(12), M(), I(7), I(12)}}});
+    std::vector<std::string> names;
+    for (const auto& [name, part] : split_data(table, "Store")) {
+        names.push_back(name + ":" + std::to_string(part.row_count()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"7:1", "12:2", "Empty:1"}));
+}
+
 TEST(SplitData, MixedKindsAndEqualNumbersGroupByCellEquality) {
     // Numbers come before texts; 7 and 7.0 are one group named by its first value.
     Table table = make_table({{"K", {T("b"), R(7.0), I(10), T("7"), I(7)}}});

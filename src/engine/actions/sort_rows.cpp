@@ -126,8 +126,8 @@ RowIndices sorted_order(const Column& column, bool ascending) {
         case ColumnKind::integer:
         case ColumnKind::boolean:
         case ColumnKind::datetime:
-            // Integers and booleans have no missing cells; date-times keep their microseconds
-            // as integers, so one integer key orders them all.
+            // Date-times keep their microseconds as integers, so one integer key orders these
+            // kinds; missing cells, which integer and date-time columns may hold, go last.
             return sort_by_key<std::int64_t>(column, ascending,
                                              [&](std::size_t row) { return column.integer_at(row); });
         case ColumnKind::real:
