@@ -22,9 +22,9 @@
 // an array, which may be left out when the array holds only one. Each --map makes the automation
 // read the file's column NEW wherever it read OLD (split at the first "="), for a file whose
 // columns were renamed; --update then writes the automation so matched back to AUTOMATION.json
-// once the result is delivered, in place, atomically and in the automation file's form (an
-// array). --time-run adds the reading and running times on stderr, the run's as
-// "bench-op-seconds: WALL CPU" for the benchmarks.
+// once the result is delivered, merged into the file as it is then, atomically and in the
+// automation file's form (an array). --time-run adds the reading and running times on stderr,
+// the run's as "bench-op-seconds: WALL CPU" for the benchmarks.
 
 namespace loomtide::cli {
 
@@ -100,7 +100,7 @@ int run_automation(const std::vector<std::string>& words) {
         throw UsageError("--update needs at least one --map");
     }
     const std::filesystem::path automation_file = line.positional[0];
-    Chosen chosen = choose_automation(automation_file, line.option("--name"));
+    const Chosen chosen = choose_automation(automation_file, line.option("--name"));
     const std::filesystem::path input = line.positional[1];
 
     const Stopwatch reading;
@@ -125,10 +125,11 @@ int run_automation(const std::vector<std::string>& words) {
 
     const int status = emit_table(result.dataframe, line, input);
     // Only a run whose result was delivered updates the automation, so a result that could not
-    // be saved leaves the automation as it was; the rest of the file stays as it was too.
+    // be saved leaves the automation as it was. The update is merged into the file as it is now:
+    // what a window or another run changed since it was read stays, and an automation changed
+    // in the meantime is not overwritten.
     if (line.flag("--update")) {
-        chosen.all[chosen.index] = std::move(workflow);
-        WorkflowStore(automation_file).save_all(chosen.all);
+        apply_to_workflow_file(automation_file, WorkflowChange::replace(chosen.all[chosen.index], std::move(workflow)));
     }
     print_statistics(result.statistics);
     if (line.flag("--time-run")) {

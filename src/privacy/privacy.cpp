@@ -121,8 +121,10 @@ int clear_recent_files(QSettings* settings) {
 }
 
 void delete_saved_automations(std::optional<std::filesystem::path> path) {
-    const WorkflowStore store(std::move(path));
-    store.save_all({});
+    // Under the store's lock, so that a change another window is making is not written over
+    // the empty list afterwards.
+    WorkflowStore store(std::move(path));
+    store.apply(WorkflowChange::remove_all());
     // The copies of a damaged file hold automations too; the list is empty only without them.
     for (const auto& copy : damaged_copies(store.path)) {
         delete_file(copy);

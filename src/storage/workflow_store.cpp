@@ -4,7 +4,9 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "core/errors.h"
@@ -126,6 +128,101 @@ std::vector<Workflow> parse_workflows(const std::filesystem::path& path, bool si
     return workflows_from_text(read_at_most(path, MAX_WORKFLOW_BYTES), single_object_allowed);
 }
 
+// The text `save_all` writes for a list, after the checks that refuse a list outright.
+std::string stored_text(const std::vector<Workflow>& workflows) {
+    if (workflows.size() > MAX_WORKFLOWS) {
+        throw WorkflowError("Loomtide can store at most " + std::to_string(MAX_WORKFLOWS) + " automations.");
+    }
+    for (const auto& workflow : workflows) {
+        validate_workflow_definition(workflow);
+    }
+    std::string text;
+    try {
+        text = workflows_json_text(workflows);
+    } catch (const LoomtideError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+    if (text.size() > MAX_WORKFLOW_BYTES) {
+        throw WorkflowError("The saved automation file would exceed the safe size limit.");
+    }
+#ifdef _WIN32
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 8);
+    for (const char ch : text) {
+        if (ch == '\n') {
+            crlf += '\r';
+        }
+        crlf += ch;
+    }
+    text = std::move(crlf);
+#endif
+    return text;
+}
+
+void create_folder_of(const std::filesystem::path& path) {
+    try {
+        std::filesystem::create_directories(target_folder(path));
+    } catch (const std::exception&) {
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+}
+
+void write_stored_text(const std::filesystem::path& path, const std::string& text) {
+    create_folder_of(path);
+    try {
+        replace_atomically(path, TEMPORARY_NAMES,
+                           [&](const std::filesystem::path& temporary) { write_whole_file(temporary, text); });
+    } catch (const std::exception&) {
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+}
+
+// One change of the file at `path` as it is now: under its lock, read it with `read`, apply the
+// `pending` changes of earlier failed writes and then `change`, write the list. A write that
+// fails, or a lock not had in time, adds `change` to `pending`; a successful write empties it.
+std::vector<Workflow> change_under_lock(const std::filesystem::path& path, std::chrono::milliseconds wait,
+                                        const std::function<std::vector<Workflow>()>& read,
+                                        const WorkflowChange& change, std::vector<WorkflowChange>& pending) {
+    create_folder_of(path);
+    std::optional<WorkflowFileLock> lock;
+    try {
+        lock.emplace(path, wait);
+    } catch (const WorkflowError&) {
+        pending.push_back(change);
+        throw;
+    } catch (const std::exception&) {
+        pending.push_back(change);
+        throw WorkflowError(COULD_NOT_SAVE);
+    }
+    std::vector<Workflow> workflows;
+    // Emptying the list keeps nothing of the file, so it needs no readable file and supersedes
+    // every pending change.
+    if (change.kind != WorkflowChange::Kind::remove_all) {
+        workflows = read();
+        for (auto waiting = pending.begin(); waiting != pending.end(); ++waiting) {
+            try {
+                apply_change(workflows, *waiting);
+            } catch (const WorkflowError&) {
+                // It can never be made now; the caller hears of it once, and the rest still wait.
+                pending.erase(waiting);
+                throw;
+            }
+        }
+        apply_change(workflows, change);
+    }
+    const std::string text = stored_text(workflows);
+    try {
+        write_stored_text(path, text);
+    } catch (const WorkflowError&) {
+        pending.push_back(change);
+        throw;
+    }
+    pending.clear();
+    return workflows;
+}
+
 }  // namespace
 
 std::vector<Workflow> workflows_from_text(std::string_view bytes, bool single_object_allowed) {
@@ -151,8 +248,8 @@ std::vector<Workflow> workflows_from_text(std::string_view bytes, bool single_ob
     return workflows;
 }
 
-WorkflowStore::WorkflowStore(std::optional<std::filesystem::path> path)
-    : path(path ? std::move(*path) : data_directory() / "workflows.json") {}
+WorkflowStore::WorkflowStore(std::optional<std::filesystem::path> path, std::chrono::milliseconds lock_wait)
+    : path(path ? std::move(*path) : data_directory() / "workflows.json"), lock_wait_(lock_wait) {}
 
 std::vector<Workflow> WorkflowStore::load() const {
     std::error_code error;
@@ -188,42 +285,18 @@ std::string workflows_json_text(const std::vector<Workflow>& workflows) {
 }
 
 void WorkflowStore::save_all(const std::vector<Workflow>& workflows) const {
-    if (workflows.size() > MAX_WORKFLOWS) {
-        throw WorkflowError("Loomtide can store at most " + std::to_string(MAX_WORKFLOWS) + " automations.");
-    }
-    for (const auto& workflow : workflows) {
-        validate_workflow_definition(workflow);
-    }
-    std::string text;
-    try {
-        text = workflows_json_text(workflows);
-    } catch (const LoomtideError&) {
-        throw;
-    } catch (const std::exception&) {
-        throw WorkflowError(COULD_NOT_SAVE);
-    }
-    if (text.size() > MAX_WORKFLOW_BYTES) {
-        throw WorkflowError("The saved automation file would exceed the safe size limit.");
-    }
-#ifdef _WIN32
-    std::string crlf;
-    crlf.reserve(text.size() + text.size() / 8);
-    for (const char ch : text) {
-        if (ch == '\n') {
-            crlf += '\r';
-        }
-        crlf += ch;
-    }
-    text = std::move(crlf);
-#endif
-    try {
-        const auto folder = target_folder(path);
-        std::filesystem::create_directories(folder);
-        replace_atomically(path, TEMPORARY_NAMES,
-                           [&](const std::filesystem::path& temporary) { write_whole_file(temporary, text); });
-    } catch (const std::exception&) {
-        throw WorkflowError(COULD_NOT_SAVE);
-    }
+    write_stored_text(path, stored_text(workflows));
+}
+
+std::vector<Workflow> WorkflowStore::apply(const WorkflowChange& change) {
+    return change_under_lock(
+        path, lock_wait_, [this] { return load(); }, change, pending_);
+}
+
+std::vector<Workflow> apply_to_workflow_file(const std::filesystem::path& path, const WorkflowChange& change) {
+    std::vector<WorkflowChange> pending;
+    return change_under_lock(
+        path, WORKFLOW_LOCK_WAIT, [&] { return read_workflow_file(path, true); }, change, pending);
 }
 
 std::vector<std::filesystem::path> damaged_copies(const std::filesystem::path& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,15 +8,20 @@
 #include <vector>
 
 #include "core/models.h"
+#include "storage/workflow_change.h"
+#include "storage/workflow_file_lock.h"
 
-// The saved automations: one JSON file, "workflows.json" in the data folder, read whole at
-// start-up and replaced whole and atomically after every change.
+// The saved automations: one JSON file, "workflows.json" in the data folder. Several windows
+// and command-line runs may change it at once: each change is merged into the file as it is at
+// that moment, under the file's lock, and the file is replaced whole and atomically.
 namespace loomtide {
 
 class WorkflowStore {
 public:
     /// Without a path the store uses "workflows.json" in the data folder. Touches no file.
-    explicit WorkflowStore(std::optional<std::filesystem::path> path = std::nullopt);
+    /// `lock_wait` is how long a change waits for another process's change.
+    explicit WorkflowStore(std::optional<std::filesystem::path> path = std::nullopt,
+                           std::chrono::milliseconds lock_wait = WORKFLOW_LOCK_WAIT);
 
     std::filesystem::path path;
 
@@ -25,9 +31,33 @@ public:
     std::vector<Workflow> load() const;
 
     /// Replaces the file's content with the list, atomically: the old file stays exactly as it
-    /// was when anything fails. Raises WorkflowError.
+    /// was when anything fails. Raises WorkflowError. It overwrites what other processes saved
+    /// in the meantime; a change of one automation goes through `apply`.
     void save_all(const std::vector<Workflow>& workflows) const;
+
+    /// Makes one change to the file as it is now, under its lock: reads it (as `load` does),
+    /// applies the changes still pending from failed writes and then `change`, and writes the
+    /// list atomically. Returns the list now on disk. Raises WorkflowError: the lock's busy
+    /// message after the wait, the damaged-file message of `load`, the change's conflict message
+    /// (see `apply_change`), and the messages of `save_all`. A change whose write failed, or
+    /// that found the file busy, stays pending and is written with the next change that
+    /// succeeds; a refused change is not kept. A pending change whose automation has gone from
+    /// the file is dropped with its conflict message, and nothing is written then. Emptying the
+    /// list does not read the file, so a damaged file can still be emptied.
+    std::vector<Workflow> apply(const WorkflowChange& change);
+
+    /// Whether changes wait for a successful write.
+    bool has_pending_changes() const noexcept { return !pending_.empty(); }
+
+private:
+    std::chrono::milliseconds lock_wait_;
+    std::vector<WorkflowChange> pending_;
 };
+
+/// `apply` for an automation file the user named rather than the store's own: read as
+/// `read_workflow_file` with one stored automation taken as a list of it, and written as the
+/// store writes, as a list. Nothing is kept pending.
+std::vector<Workflow> apply_to_workflow_file(const std::filesystem::path& path, const WorkflowChange& change);
 
 /// The automations of a file in the stored form, read with the checks of `load` and failing
 /// with its one message, but with no starter for a missing file and nothing written beside it.
