@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "storage/workflow_store.h"
 #include "support/failure.h"
 #include "support/temp_dir.h"
+#include "support/workflow_builder.h"
 
 namespace loomtide {
 namespace {
@@ -293,6 +295,41 @@ TEST(FailingDisk, EveryWritePathFailsWholeAtEveryStep) {
                 EXPECT_EQ(other_files(dir.path(), path.targets), untouched) << label;
             }
         }
+    }
+}
+
+// A change merged under the file's lock meets the failing disk: the file stays as it was, the
+// lock is given back at once, and the change waits to be written with the next change.
+TEST(FailingDisk, AFailedChangeUnderTheLockStaysPending) {
+    for (const Step step : {Step::full_first_block, Step::short_first_block, Step::flush_to_disk, Step::rename}) {
+        TempDir dir;
+        const fs::path file = dir / "workflows.json";
+        const std::vector<Workflow> monday = {testing::steps({testing::step("remove_empty_rows", "{}")}, "Monday")};
+        WorkflowStore(file).save_all(monday);
+        const std::string before = read_file(file);
+        WorkflowStore store(file, std::chrono::milliseconds(0));
+        const WorkflowChange friday =
+            WorkflowChange::add(testing::steps({testing::step("sort", R"({"column": "A"})")}, "Friday"));
+
+        FailingDisk disk(step, 0);
+        {
+            const ScopedDiskCalls scope(disk);
+            EXPECT_EQ(failure_message<WorkflowError>([&] { store.apply(friday); }),
+                      "Loomtide could not save workflows on this computer.")
+                << step_name(step);
+        }
+        EXPECT_TRUE(disk.met()) << step_name(step);
+        EXPECT_EQ(read_file(file), before) << step_name(step);
+        EXPECT_TRUE(store.has_pending_changes()) << step_name(step);
+        EXPECT_EQ(other_files(dir.path(), {"workflows.json"}), (std::vector<std::pair<std::string, std::string>>{}))
+            << step_name(step) << ": a temporary or lock file was left";
+        EXPECT_NO_THROW(WorkflowFileLock(file, std::chrono::milliseconds(0))) << step_name(step) << ": lock kept";
+
+        const std::vector<Workflow> written = store.apply(WorkflowChange::remove(monday.front()));
+        ASSERT_EQ(written.size(), 1u) << step_name(step);
+        EXPECT_EQ(written.front().name, "Friday") << step_name(step);
+        EXPECT_EQ(WorkflowStore(file).load(), written) << step_name(step);
+        EXPECT_FALSE(store.has_pending_changes()) << step_name(step);
     }
 }
 
