@@ -208,6 +208,41 @@ TEST(RunCommand, UpdateWritesTheMatchedAutomationBackInPlace) {
     EXPECT_EQ(again.out, updated.out);
 }
 
+// Two runs started together on one automation file, each updating another automation: each run
+// merges its update into the file as the other left it, so both land, round after round.
+TEST(RunCommand, ConcurrentUpdatesOfDifferentAutomationsBothLand) {
+    TempDir folder;
+    write_file(folder / "orders.csv", "Land,Pieces\nFRANCE,2\nSpain,1\n");
+    const std::string automations = (folder / "automations.json").string();
+    const std::string run =
+        "'" + std::string(LOOMTIDE_CLI_PATH) + "' run " + automations + " " + (folder / "orders.csv").string();
+    for (int round = 0; round < 6; ++round) {
+        write_file(folder / "automations.json", AUTOMATIONS);
+        const std::string outputs = (folder / ("round" + std::to_string(round))).string();
+        FILE* clean = popen(
+            (run + " --name Clean --map Country=Land --update --output " + outputs + "-clean.csv 2>/dev/null").c_str(),
+            "r");
+        FILE* sort = popen(
+            (run + " --name Sort --map Qty=Pieces --update --output " + outputs + "-sort.csv 2>/dev/null").c_str(),
+            "r");
+        ASSERT_NE(clean, nullptr);
+        ASSERT_NE(sort, nullptr);
+        for (FILE* pipe : {clean, sort}) {
+            char buffer[4096];
+            while (std::fread(buffer, 1, sizeof buffer, pipe) > 0) {
+            }
+        }
+        EXPECT_EQ(WEXITSTATUS(pclose(clean)), 0) << "round " << round;
+        EXPECT_EQ(WEXITSTATUS(pclose(sort)), 0) << "round " << round;
+
+        const std::vector<Workflow> stored = read_workflow_file(folder / "automations.json");
+        ASSERT_EQ(stored.size(), 3u) << "round " << round;
+        EXPECT_EQ(stored[0].actions.at(0).params["column"], "Pieces") << "round " << round << ": Sort's update lost";
+        EXPECT_EQ(stored[1].actions.at(1).params["column"], "Land") << "round " << round << ": Clean's update lost";
+        EXPECT_FALSE(std::filesystem::exists(folder / "automations.json.lock")) << "round " << round;
+    }
+}
+
 TEST(FindingsCommand, PrintsTheFindingsAsJson) {
     TempDir folder;
     write_file(folder / "people.csv", "Email,Name\na@x,Ann\na@x,Ann\n,\n");
