@@ -185,9 +185,9 @@ void write_stored_text(const std::filesystem::path& path, const std::string& tex
 std::vector<Workflow> change_under_lock(const std::filesystem::path& path, std::chrono::milliseconds wait,
                                         const std::function<std::vector<Workflow>()>& read,
                                         const WorkflowChange& change, std::vector<WorkflowChange>& pending) {
-    create_folder_of(path);
     std::optional<WorkflowFileLock> lock;
     try {
+        create_folder_of(path);
         lock.emplace(path, wait);
     } catch (const WorkflowError&) {
         pending.push_back(change);

@@ -297,6 +297,18 @@ TEST(MergingStore, ABusyFileRefusesAfterTheWaitAndKeepsTheChangePending) {
     EXPECT_FALSE(store.has_pending_changes());
 }
 
+// The lock is the system's, given back when its process ends: a lock file a stopped program
+// left behind is taken over, and removed after the change like any other.
+TEST(MergingStore, ALockFileLeftBehindDoesNotBlock) {
+    TempDir dir;
+    const fs::path file = dir / "workflows.json";
+    WorkflowStore(file).save_all({});
+    write_file(dir / "workflows.json.lock", "left by a program that stopped");
+    WorkflowStore store(file, milliseconds(0));
+    EXPECT_EQ(names_of(store.apply(WorkflowChange::add(sorting("Monday")))), std::vector<std::string>{"Monday"});
+    EXPECT_FALSE(fs::exists(dir / "workflows.json.lock"));
+}
+
 // A change still pending whose automation another process deleted can never land: it is
 // reported once and dropped, and the changes after it land again.
 TEST(MergingStore, APendingChangeWhoseAutomationWentIsReportedOnce) {
