@@ -1,6 +1,7 @@
 #include "storage/workflow_change.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "core/errors.h"
@@ -26,6 +27,8 @@ WorkflowChange WorkflowChange::remove_all() {
 void apply_change(std::vector<Workflow>& workflows, const WorkflowChange& change) {
     switch (change.kind) {
         case WorkflowChange::Kind::add:
+            // The factories give every kind the automations it needs.
+            assert(change.after);
             workflows.push_back(*change.after);
             return;
         case WorkflowChange::Kind::remove_all:
@@ -35,6 +38,7 @@ void apply_change(std::vector<Workflow>& workflows, const WorkflowChange& change
         case WorkflowChange::Kind::remove:
             break;
     }
+    assert(change.before && (change.kind == WorkflowChange::Kind::remove || change.after));
     // Identical automations are interchangeable, so the first one found is the one meant.
     const auto found = std::find(workflows.begin(), workflows.end(), *change.before);
     if (found == workflows.end()) {
