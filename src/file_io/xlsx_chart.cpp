@@ -16,6 +16,14 @@ constexpr long CHART_HEIGHT = 288L * 9525;
 // The two axes name each other by these numbers.
 constexpr const char* CATEGORY_AXIS = "500000001";
 constexpr const char* VALUE_AXIS = "500000002";
+// Colours are given outright: "automatic" ones come from a theme part, which the workbook has
+// not, and some readers then draw the bars and lines in no colour at all.
+constexpr const char* BAR_FILL = "<c:spPr><a:solidFill><a:srgbClr val=\"6F66D9\"/></a:solidFill></c:spPr>";
+constexpr const char* AXIS_LINE =
+    "<c:spPr><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"BFBFBF\"/></a:solidFill></a:ln></c:spPr>";
+constexpr const char* GRID_LINE =
+    "<c:majorGridlines><c:spPr><a:ln w=\"6350\"><a:solidFill><a:srgbClr val=\"E0E0E0\"/></a:solidFill></a:ln>"
+    "</c:spPr></c:majorGridlines>";
 
 // A range of one column's cells from row 2 to the last row, as an absolute reference.
 std::string column_range(const std::string& sheet, std::size_t column, std::size_t rows) {
@@ -89,7 +97,9 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
     append_escaped_xml(out, sheet_reference_prefix(sheet_name) + "$" + value_letters + "$1");
     out += "</c:f><c:strCache><c:ptCount val=\"1\"/>";
     append_point(out, 0, table.name(chart.value_column));
-    out += "</c:strCache></c:strRef></c:tx><c:invertIfNegative val=\"0\"/><c:cat><c:strRef><c:f>";
+    out += "</c:strCache></c:strRef></c:tx>";
+    out += BAR_FILL;
+    out += "<c:invertIfNegative val=\"0\"/><c:cat><c:strRef><c:f>";
     append_escaped_xml(out, column_range(sheet_name, chart.category_column, rows));
     out += "</c:f><c:strCache><c:ptCount val=\"" + std::to_string(rows) + "\"/>";
     const Column& categories = *table.column(chart.category_column);
@@ -116,16 +126,20 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
     out += CATEGORY_AXIS;
     out +=
         "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
-        "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"";
+        "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>";
+    out += AXIS_LINE;
+    out += "<c:crossAx val=\"";
     out += VALUE_AXIS;
     out +=
         "\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
         "</c:catAx><c:valAx><c:axId val=\"";
     out += VALUE_AXIS;
     out +=
-        "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>"
-        "<c:majorGridlines/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>"
-        "<c:crossAx val=\"";
+        "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>";
+    out += GRID_LINE;
+    out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>";
+    out += AXIS_LINE;
+    out += "<c:crossAx val=\"";
     out += CATEGORY_AXIS;
     out +=
         "\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx></c:plotArea>"

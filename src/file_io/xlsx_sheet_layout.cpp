@@ -5,6 +5,7 @@
 
 #include "core/cell_ops.h"
 #include "core/text.h"
+#include "file_io/xlsx_cell_refs.h"
 #include "file_io/xlsx_serials.h"
 
 namespace loomtide {
@@ -85,6 +86,37 @@ SheetLayout lay_out_sheet(const Table& table) {
         layout.dates.push_back(dates);
     }
     return layout;
+}
+
+void append_layout_before_cells(std::string& out, const SheetLayout& layout, bool first_sheet) {
+    const std::size_t columns = layout.widths.size();
+    out += first_sheet ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+                       : "<sheetViews><sheetView workbookViewId=\"0\">";
+    if (columns > 0) {
+        // The header stays in sight while the rows scroll.
+        out +=
+            "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+            "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>";
+    }
+    out += "</sheetView></sheetViews>";
+    if (columns == 0) {
+        return;
+    }
+    out += "<cols>";
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::string number = std::to_string(c + 1);
+        out += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" + std::to_string(layout.widths[c]) +
+               "\" customWidth=\"1\"/>";
+    }
+    out += "</cols>";
+}
+
+void append_layout_after_cells(std::string& out, const Table& table) {
+    if (table.column_count() == 0) {
+        return;
+    }
+    out += "<autoFilter ref=\"A1:" + column_letters(table.column_count() - 1) + std::to_string(table.row_count() + 1) +
+           "\"/>";
 }
 
 }  // namespace loomtide

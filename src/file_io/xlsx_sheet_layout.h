@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/table.h"
@@ -27,5 +28,11 @@ inline constexpr unsigned MAX_COLUMN_WIDTH = 60;
 /// as it is shown. A column shows its date-times as dates when every one a workbook can hold as
 /// a date falls at midnight, in a column of mixed kinds too.
 SheetLayout lay_out_sheet(const Table& table);
+
+/// What a sheet's markup holds before its cells: its view (the first sheet selected, the pane
+/// frozen below the header) and its column widths.
+void append_layout_before_cells(std::string& out, const SheetLayout& layout, bool first_sheet);
+/// What it holds after them: the filter over the header and every row.
+void append_layout_after_cells(std::string& out, const Table& table);
 
 }  // namespace loomtide

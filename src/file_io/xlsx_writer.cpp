@@ -15,6 +15,8 @@
 
 namespace loomtide {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::uint32_t UNSEEN = std::numeric_limits<std::uint32_t>::max();
@@ -253,17 +255,18 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
         const CellKind* kinds;
         const std::uint64_t* payload;
         const std::vector<std::uint32_t>* positions;
-        std::string date_open;  // a date cell's style and the opening of its value
+        std::string_view date_open;  // a date cell's style and the opening of its value
     };
+    std::vector<std::string> date_opens;
+    date_opens.reserve(columns);
     std::vector<ColumnView> views;
     for (std::size_t c = 0; c < columns; ++c) {
         const Column* column = table.column(c).get();
         const auto found = pool_positions_.find(column->pool().get());
+        date_opens.push_back(" s=\"" + std::to_string(styles_.of(layout.dates[c])) + "\"><v>");
         views.push_back({column, column->kinds().data(), column->payload().data(),
-                         found == pool_positions_.end() ? nullptr : &found->second,
-                         " s=\"" + std::to_string(styles_.of(layout.dates[c])) + "\"><v>"});
+                         found == pool_positions_.end() ? nullptr : &found->second, date_opens.back()});
     }
-    const std::string last_cell = columns > 0 ? letters.back() + std::to_string(table.row_count() + 1) : "A1";
 
     std::string out;
     out.reserve(1 << 20);
@@ -279,30 +282,11 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
     out += "\"><dimension ref=\"A1";
     if (columns > 0) {
         out += ':';
-        out += last_cell;
+        out += letters.back();
+        append_number(out, table.row_count() + 1);
     }
-    out += "\"/><sheetViews><sheetView workbookViewId=\"0\"";
-    out += index == 0 ? " tabSelected=\"1\">" : ">";
-    if (columns > 0) {
-        // The header stays in sight while the rows scroll.
-        out +=
-            "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-            "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/>";
-    }
-    out += "</sheetView></sheetViews>";
-    if (columns > 0) {
-        out += "<cols>";
-        for (std::size_t c = 0; c < columns; ++c) {
-            out += "<col min=\"";
-            append_number(out, c + 1);
-            out += "\" max=\"";
-            append_number(out, c + 1);
-            out += "\" width=\"";
-            append_number(out, layout.widths[c]);
-            out += "\" customWidth=\"1\"/>";
-        }
-        out += "</cols>";
-    }
+    out += "\"/>";
+    append_layout_before_cells(out, layout, index == 0);
     out += "<sheetData>";
     if (columns > 0) {
         const std::string header_open = "<c t=\"s\" s=\"" + std::to_string(styles_.header()) + "\"><v>";
@@ -315,16 +299,16 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
         out += "</row>";
     }
     const auto append_shared = [&](std::string_view text) {
-        out += " t=\"s\"><v>";
+        out += " t=\"s\"><v>"sv;
         append_number(out, strings_.find(text));
         out += "</v></c>";
     };
     std::string scratch;
     for (std::size_t row = 0; row < table.row_count(); ++row) {
         const std::size_t row_number = row + 2;
-        out += "<row r=\"";
+        out += "<row r=\""sv;
         append_number(out, row_number);
-        out += "\">";
+        out += "\">"sv;
         // A cell after an empty one names its place; the others follow on from the previous cell.
         bool after_gap = false;
         for (std::size_t c = 0; c < columns; ++c) {
@@ -334,9 +318,9 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
                 after_gap = true;
                 continue;
             }
-            out += "<c";
+            out += "<c"sv;
             if (after_gap) {
-                out += " r=\"";
+                out += " r=\""sv;
                 out += letters[c];
                 append_number(out, row_number);
                 out += '"';
@@ -345,16 +329,16 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
             const std::uint64_t payload = view.payload[row];
             switch (kind) {
                 case CellKind::integer:
-                    out += "><v>";
+                    out += "><v>"sv;
                     append_number(out, static_cast<std::int64_t>(payload));
-                    out += "</v></c>";
+                    out += "</v></c>"sv;
                     break;
                 case CellKind::real: {
                     const double value = view.column->real_at(row);
                     if (std::isfinite(value)) {
-                        out += "><v>";
+                        out += "><v>"sv;
                         append_number(out, value);
-                        out += "</v></c>";
+                        out += "</v></c>"sv;
                     } else {
                         scratch = text_form(CellRef::real(value));
                         append_shared(scratch);
@@ -362,19 +346,19 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
                     break;
                 }
                 case CellKind::boolean:
-                    out += payload ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+                    out += payload ? " t=\"b\"><v>1</v></c>"sv : " t=\"b\"><v>0</v></c>"sv;
                     break;
                 case CellKind::text:
-                    out += " t=\"s\"><v>";
+                    out += " t=\"s\"><v>"sv;
                     append_number(out, (*view.positions)[static_cast<std::uint32_t>(payload)]);
-                    out += "</v></c>";
+                    out += "</v></c>"sv;
                     break;
                 case CellKind::datetime: {
                     const DateTime value{static_cast<std::int64_t>(payload)};
                     if (const auto serial = datetime_to_serial(value)) {
                         out += view.date_open;
                         append_number(out, *serial);
-                        out += "</v></c>";
+                        out += "</v></c>"sv;
                     } else {
                         scratch = format_datetime(value);
                         append_shared(scratch);
@@ -385,17 +369,13 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
                     break;
             }
         }
-        out += "</row>";
+        out += "</row>"sv;
         if (out.size() >= (1 << 20)) {
             drain();
         }
     }
     out += "</sheetData>";
-    if (columns > 0) {
-        out += "<autoFilter ref=\"A1:";
-        out += last_cell;
-        out += "\"/>";
-    }
+    append_layout_after_cells(out, table);
     if (index == 0 && chart_) {
         out += "<drawing r:id=\"rId1\"/>";
     }
