@@ -134,8 +134,7 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
         "\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
         "</c:catAx><c:valAx><c:axId val=\"";
     out += VALUE_AXIS;
-    out +=
-        "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>";
+    out += "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>";
     out += GRID_LINE;
     out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>";
     out += AXIS_LINE;
