@@ -21,6 +21,8 @@ constexpr const char* VALUE_AXIS = "500000002";
 constexpr const char* BAR_FILL = "<c:spPr><a:solidFill><a:srgbClr val=\"6F66D9\"/></a:solidFill></c:spPr>";
 constexpr const char* AXIS_LINE =
     "<c:spPr><a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"BFBFBF\"/></a:solidFill></a:ln></c:spPr>";
+// Marks outside the axis at its labels only; left out, the format asks for crossed marks.
+constexpr const char* TICKS = "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/>";
 constexpr const char* GRID_LINE =
     "<c:majorGridlines><c:spPr><a:ln w=\"6350\"><a:solidFill><a:srgbClr val=\"E0E0E0\"/></a:solidFill></a:ln>"
     "</c:spPr></c:majorGridlines>";
@@ -126,7 +128,9 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
     out += CATEGORY_AXIS;
     out +=
         "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
-        "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>";
+        "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+    out += TICKS;
+    out += "<c:tickLblPos val=\"nextTo\"/>";
     out += AXIS_LINE;
     out += "<c:crossAx val=\"";
     out += VALUE_AXIS;
@@ -136,7 +140,9 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
     out += VALUE_AXIS;
     out += "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>";
     out += GRID_LINE;
-    out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:tickLblPos val=\"nextTo\"/>";
+    out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+    out += TICKS;
+    out += "<c:tickLblPos val=\"nextTo\"/>";
     out += AXIS_LINE;
     out += "<c:crossAx val=\"";
     out += CATEGORY_AXIS;
