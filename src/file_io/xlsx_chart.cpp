@@ -33,6 +33,26 @@ std::string column_range(const std::string& sheet, std::size_t column, std::size
     return sheet_reference_prefix(sheet) + "$" + letters + "$2:$" + letters + "$" + std::to_string(rows + 1);
 }
 
+// What both axes hold: their number, scaling and place, the value axis's grid lines, the number
+// format, the marks, the line and the axis they cross at its zero.
+void append_axis(std::string& out, const char* own, const char* crossed, const char* position, bool grid) {
+    out += "<c:axId val=\"";
+    out += own;
+    out += "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"";
+    out += position;
+    out += "\"/>";
+    if (grid) {
+        out += GRID_LINE;
+    }
+    out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
+    out += TICKS;
+    out += "<c:tickLblPos val=\"nextTo\"/>";
+    out += AXIS_LINE;
+    out += "<c:crossAx val=\"";
+    out += crossed;
+    out += "\"/><c:crosses val=\"autoZero\"/>";
+}
+
 void append_point(std::string& out, std::size_t index, std::string_view value) {
     out += "<c:pt idx=\"" + std::to_string(index) + "\"><c:v>";
     append_escaped_xml(out, value);
@@ -124,30 +144,12 @@ std::string chart_xml(const SheetChart& chart, const Table& table, const std::st
     out += CATEGORY_AXIS;
     out += "\"/><c:axId val=\"";
     out += VALUE_AXIS;
-    out += "\"/></c:barChart><c:catAx><c:axId val=\"";
-    out += CATEGORY_AXIS;
+    out += "\"/></c:barChart><c:catAx>";
+    append_axis(out, CATEGORY_AXIS, VALUE_AXIS, "b", false);
+    out += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/></c:catAx><c:valAx>";
+    append_axis(out, VALUE_AXIS, CATEGORY_AXIS, "l", true);
     out +=
-        "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
-        "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
-    out += TICKS;
-    out += "<c:tickLblPos val=\"nextTo\"/>";
-    out += AXIS_LINE;
-    out += "<c:crossAx val=\"";
-    out += VALUE_AXIS;
-    out +=
-        "\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
-        "</c:catAx><c:valAx><c:axId val=\"";
-    out += VALUE_AXIS;
-    out += "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/>";
-    out += GRID_LINE;
-    out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>";
-    out += TICKS;
-    out += "<c:tickLblPos val=\"nextTo\"/>";
-    out += AXIS_LINE;
-    out += "<c:crossAx val=\"";
-    out += CATEGORY_AXIS;
-    out +=
-        "\"/><c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx></c:plotArea>"
+        "<c:crossBetween val=\"between\"/></c:valAx></c:plotArea>"
         "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";
     return out;
 }
