@@ -5,7 +5,8 @@
 
 Without --sheet-csv it runs `soffice --headless --convert-to csv` itself (LibreOffice Calc must be
 installed). Every cell openpyxl reads is compared with LibreOffice's text of it: numbers by value,
-date cells (which must come back as datetime objects) by their yyyy-mm-dd hh:mm:ss text, the rest
+date cells (which must come back as datetime objects) by their yyyy-mm-dd hh:mm:ss text (or
+yyyy-mm-dd at midnight, as a column of dates alone shows them), the rest
 as text. Prints the counts and the first differences; exits 1 on any difference.
 """
 
@@ -32,7 +33,11 @@ def same(value, text):
     if isinstance(value, bool):
         return text.upper() == str(value).upper()
     if isinstance(value, datetime.datetime):
-        return value.strftime("%Y-%m-%d %H:%M:%S") == text
+        # A column whose dates all fall at midnight shows them as the date alone.
+        shown = [value.strftime("%Y-%m-%d %H:%M:%S")]
+        if value.time() == datetime.time(0):
+            shown.append(value.strftime("%Y-%m-%d"))
+        return text in shown
     if isinstance(value, (int, float)):
         try:
             return abs(float(text) - value) <= 1e-9 * max(1.0, abs(value))

@@ -160,9 +160,10 @@ void write_table_json(std::FILE* out, const Table& table) {
     flush();
 }
 
-int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source) {
+int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source,
+               const std::optional<SheetChart>& chart) {
     if (const auto output = line.option("--output")) {
-        const std::int64_t protected_cells = save_table(table, *output, source, line.flag("--overwrite"));
+        const std::int64_t protected_cells = save_table(table, *output, source, line.flag("--overwrite"), chart);
         std::fprintf(stderr, "Protected cells: %lld\n", static_cast<long long>(protected_cells));
         return 0;
     }

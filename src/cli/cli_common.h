@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/table.h"
+#include "file_io/xlsx_chart.h"
 
 // Shared plumbing of loomtide-cli: argument parsing, the table JSON, exit codes.
 namespace loomtide::cli {
@@ -67,8 +68,9 @@ inline const std::set<std::string> OUTPUT_FLAG_OPTIONS = {"--overwrite"};
 
 /// Prints the table as JSON on stdout, or, with "--output PATH", saves it there (never over
 /// `source`; an existing target only with "--overwrite") and prints the protected-cell count
-/// on stderr. Returns the exit status.
-int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source);
+/// on stderr; a `chart` goes beside the table of a workbook. Returns the exit status.
+int emit_table(const Table& table, const CommandLine& line, const std::optional<std::filesystem::path>& source,
+               const std::optional<SheetChart>& chart = std::nullopt);
 
 /// Prints statistics lines to stderr, one per line.
 void print_statistics(const std::vector<std::string>& lines);

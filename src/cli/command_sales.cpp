@@ -7,10 +7,11 @@
 #include "cli/command_inputs.h"
 #include "core/format.h"
 #include "file_io/reading.h"
+#include "templates/sales_report_file.h"
 #include "templates/sales_summary.h"
 
 // loomtide-cli sales FILE --quantity Q --price P [--discount D] [--group G]: line totals, or with
-// --group the summary per group value.
+// --group the summary per group value, which a workbook shows beside a bar chart of its revenue.
 
 namespace loomtide::cli {
 
@@ -30,7 +31,8 @@ int run_sales(const std::vector<std::string>& words) {
     const Table result = sales_summary(table, *quantity, *price, line.option("--discount").value_or(""), group);
     print_statistics({group.empty() ? count_of(result.row_count(), "row with totals", "rows with totals")
                                     : count_of(result.row_count(), "group summarized", "groups summarized")});
-    return emit_table(result, line, std::filesystem::path(line.positional[0]));
+    // A summary per group saved as a workbook carries its revenue chart.
+    return emit_table(result, line, std::filesystem::path(line.positional[0]), sales_report_chart(result, group));
 }
 
 const bool registered = register_command(

@@ -167,7 +167,8 @@ void _atomic_write(const std::filesystem::path& target, const std::function<void
 }
 
 std::int64_t save_table(const std::optional<Table>& table, const std::filesystem::path& target,
-                        const std::optional<std::filesystem::path>& source, bool overwrite) {
+                        const std::optional<std::filesystem::path>& source, bool overwrite,
+                        const std::optional<SheetChart>& chart) {
     return translate_failures(target, [&]() -> std::int64_t {
         if (!table) {
             throw FileReadError("There is no valid result to save.");
@@ -184,7 +185,7 @@ std::int64_t save_table(const std::optional<Table>& table, const std::filesystem
         } else if (extension == ".xlsx") {
             refuse_existing_target(target, overwrite);
             // Checked in full before the target's folder or any file is touched.
-            WorkbookWriter workbook({{"Sheet1", &safe}});
+            WorkbookWriter workbook({{"Sheet1", &safe}}, chart);
             _atomic_write(
                 target, [&](const std::filesystem::path& path) { workbook.write(path); }, overwrite);
         } else {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/table.h"
+#include "file_io/xlsx_chart.h"
 
 // Safe export: results written as .csv or .xlsx, never over the file they came from, with
 // formula-like text protected, through a temporary file that replaces the target in one step.
@@ -33,9 +34,11 @@ void _atomic_write(const std::filesystem::path& target, const std::function<void
                    bool overwrite);
 
 /// Saves a result as .csv or .xlsx (by the target's extension, any letter case) and returns the
-/// number of protected cells. Raises FileReadError with the message for the user.
+/// number of protected cells. A `chart` is drawn beside the table of a workbook; a CSV file has
+/// none. Raises FileReadError with the message for the user.
 std::int64_t save_table(const std::optional<Table>& table, const std::filesystem::path& target,
-                        const std::optional<std::filesystem::path>& source = std::nullopt, bool overwrite = false);
+                        const std::optional<std::filesystem::path>& source = std::nullopt, bool overwrite = false,
+                        const std::optional<SheetChart>& chart = std::nullopt);
 
 /// Saves tables as the sheets of one .xlsx workbook, in order, each sheet named by its entry
 /// name cut to 31 characters; returns the total number of protected cells. Raises FileReadError.

@@ -8,11 +8,14 @@
 
 #include "core/cell_ops.h"
 #include "core/text.h"
+#include "file_io/xlsx_cell_refs.h"
 #include "file_io/xlsx_serials.h"
 #include "file_io/xml_text.h"
 #include "file_io/zip_writer.h"
 
 namespace loomtide {
+
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -62,30 +65,6 @@ void append_xml_text(std::string& out, std::string_view text) {
     }
 }
 
-void append_xml_attribute(std::string& out, std::string_view text) {
-    for (const char ch : text) {
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += ch;
-        }
-    }
-}
-
 bool needs_space_preserve(std::string_view text) noexcept {
     if (text.empty()) {
         return false;
@@ -99,17 +78,6 @@ void append_number(std::string& out, Number value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
-}
-
-std::string column_letters(std::size_t index) {
-    std::string letters;
-    ++index;
-    while (index > 0) {
-        const std::size_t rest = (index - 1) % 26;
-        letters.insert(letters.begin(), static_cast<char>('A' + rest));
-        index = (index - 1) / 26;
-    }
-    return letters;
 }
 
 void check_sheet_name(std::string_view name) {
@@ -190,9 +158,21 @@ std::uint32_t SharedStrings::find(std::string_view text) const {
 
 // ---- workbook ---------------------------------------------------------------------------------
 
-WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets) : sheets_(std::move(sheets)) {
+WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets,
+                               std::optional<SheetChart> chart)
+    : sheets_(std::move(sheets)), chart_(std::move(chart)) {
     if (sheets_.empty()) {
         throw WorkbookRefused("no sheets");
+    }
+    if (chart_) {
+        const Table& first = *sheets_.front().second;
+        if (chart_->category_column >= first.column_count() || chart_->value_column >= first.column_count() ||
+            !is_xml_text(chart_->title)) {
+            throw WorkbookRefused("chart");
+        }
+        if (first.row_count() == 0) {
+            chart_.reset();
+        }
     }
     std::vector<std::string> folded_names;
     for (const auto& [name, table] : sheets_) {
@@ -249,9 +229,21 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             }
         }
     }
+    layouts_.reserve(sheets_.size());
+    for (const auto& [name, table] : sheets_) {
+        layouts_.push_back(lay_out_sheet(*table));
+        if (table->column_count() > 0) {
+            styles_.use_header();
+        }
+        for (const DateShown shown : layouts_.back().dates) {
+            styles_.use(shown);
+        }
+    }
 }
 
-void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
+void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
+    const Table& table = *sheets_[index].second;
+    const SheetLayout& layout = layouts_[index];
     const std::size_t columns = table.column_count();
     std::vector<std::string> letters;
     letters.reserve(columns);
@@ -263,12 +255,17 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
         const CellKind* kinds;
         const std::uint64_t* payload;
         const std::vector<std::uint32_t>* positions;
+        std::string_view date_open;  // a date cell's style and the opening of its value
     };
+    std::vector<std::string> date_opens;
+    date_opens.reserve(columns);
     std::vector<ColumnView> views;
-    for (const auto& column : table.columns()) {
+    for (std::size_t c = 0; c < columns; ++c) {
+        const Column* column = table.column(c).get();
         const auto found = pool_positions_.find(column->pool().get());
-        views.push_back({column.get(), column->kinds().data(), column->payload().data(),
-                         found == pool_positions_.end() ? nullptr : &found->second});
+        date_opens.push_back(" s=\"" + std::to_string(styles_.of(layout.dates[c])) + "\"><v>");
+        views.push_back({column, column->kinds().data(), column->payload().data(),
+                         found == pool_positions_.end() ? nullptr : &found->second, date_opens.back()});
     }
 
     std::string out;
@@ -288,27 +285,30 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
         out += letters.back();
         append_number(out, table.row_count() + 1);
     }
-    out += "\"/><sheetData>";
+    out += "\"/>";
+    append_layout_before_cells(out, layout, index == 0);
+    out += "<sheetData>";
     if (columns > 0) {
+        const std::string header_open = "<c t=\"s\" s=\"" + std::to_string(styles_.header()) + "\"><v>";
         out += "<row r=\"1\">";
         for (const auto& name : table.names()) {
-            out += "<c t=\"s\"><v>";
+            out += header_open;
             append_number(out, strings_.find(name));
             out += "</v></c>";
         }
         out += "</row>";
     }
     const auto append_shared = [&](std::string_view text) {
-        out += " t=\"s\"><v>";
+        out += " t=\"s\"><v>"sv;
         append_number(out, strings_.find(text));
         out += "</v></c>";
     };
     std::string scratch;
     for (std::size_t row = 0; row < table.row_count(); ++row) {
         const std::size_t row_number = row + 2;
-        out += "<row r=\"";
+        out += "<row r=\""sv;
         append_number(out, row_number);
-        out += "\">";
+        out += "\">"sv;
         // A cell after an empty one names its place; the others follow on from the previous cell.
         bool after_gap = false;
         for (std::size_t c = 0; c < columns; ++c) {
@@ -318,9 +318,9 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                 after_gap = true;
                 continue;
             }
-            out += "<c";
+            out += "<c"sv;
             if (after_gap) {
-                out += " r=\"";
+                out += " r=\""sv;
                 out += letters[c];
                 append_number(out, row_number);
                 out += '"';
@@ -329,16 +329,16 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
             const std::uint64_t payload = view.payload[row];
             switch (kind) {
                 case CellKind::integer:
-                    out += "><v>";
+                    out += "><v>"sv;
                     append_number(out, static_cast<std::int64_t>(payload));
-                    out += "</v></c>";
+                    out += "</v></c>"sv;
                     break;
                 case CellKind::real: {
                     const double value = view.column->real_at(row);
                     if (std::isfinite(value)) {
-                        out += "><v>";
+                        out += "><v>"sv;
                         append_number(out, value);
-                        out += "</v></c>";
+                        out += "</v></c>"sv;
                     } else {
                         scratch = text_form(CellRef::real(value));
                         append_shared(scratch);
@@ -346,19 +346,19 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                     break;
                 }
                 case CellKind::boolean:
-                    out += payload ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+                    out += payload ? " t=\"b\"><v>1</v></c>"sv : " t=\"b\"><v>0</v></c>"sv;
                     break;
                 case CellKind::text:
-                    out += " t=\"s\"><v>";
+                    out += " t=\"s\"><v>"sv;
                     append_number(out, (*view.positions)[static_cast<std::uint32_t>(payload)]);
-                    out += "</v></c>";
+                    out += "</v></c>"sv;
                     break;
                 case CellKind::datetime: {
                     const DateTime value{static_cast<std::int64_t>(payload)};
                     if (const auto serial = datetime_to_serial(value)) {
-                        out += " s=\"1\"><v>";
+                        out += view.date_open;
                         append_number(out, *serial);
-                        out += "</v></c>";
+                        out += "</v></c>"sv;
                     } else {
                         scratch = format_datetime(value);
                         append_shared(scratch);
@@ -369,12 +369,17 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, const Table& table) const {
                     break;
             }
         }
-        out += "</row>";
+        out += "</row>"sv;
         if (out.size() >= (1 << 20)) {
             drain();
         }
     }
-    out += "</sheetData></worksheet>";
+    out += "</sheetData>";
+    append_layout_after_cells(out, table);
+    if (index == 0 && chart_) {
+        out += "<drawing r:id=\"rId1\"/>";
+    }
+    out += "</worksheet>";
     drain();
 }
 
@@ -420,6 +425,13 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
         text += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
                 ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
     }
+    if (chart_) {
+        text +=
+            "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>"
+            "<Override PartName=\"/xl/charts/chart1.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>";
+    }
     text +=
         "<Override PartName=\"/xl/styles.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
@@ -444,10 +456,26 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
     text += "\"><bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < count; ++i) {
         text += "<sheet name=\"";
-        append_xml_attribute(text, sheets_[i].first);
+        append_escaped_xml(text, sheets_[i].first);
         text += "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
     }
-    text += "</sheets></workbook>";
+    text += "</sheets>";
+    // Spreadsheet programs keep each sheet's filtered range under this hidden name.
+    bool named = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Table& table = *sheets_[i].second;
+        if (table.column_count() == 0) {
+            continue;
+        }
+        text += named ? "" : "<definedNames>";
+        named = true;
+        text += "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(i) + "\" hidden=\"1\">";
+        append_escaped_xml(text, sheet_reference_prefix(sheets_[i].first) + "$A$1:$" +
+                                     column_letters(table.column_count() - 1) + "$" +
+                                     std::to_string(table.row_count() + 1));
+        text += "</definedName>";
+    }
+    text += named ? "</definedNames></workbook>" : "</workbook>";
     part("xl/workbook.xml", text);
 
     text = XML_HEAD;
@@ -466,26 +494,19 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
             "Target=\"sharedStrings.xml\"/></Relationships>";
     part("xl/_rels/workbook.xml.rels", text);
 
-    text = XML_HEAD;
-    text += "<styleSheet xmlns=\"";
-    text += MAIN_NS;
-    text +=
-        "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm:ss\"/></numFmts>"
-        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
-        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-        "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-        "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-        "</styleSheet>";
-    part("xl/styles.xml", text);
+    part("xl/styles.xml", styles_.xml());
 
     for (std::size_t i = 0; i < count; ++i) {
         zip.begin_entry("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
-        write_sheet(zip, *sheets_[i].second);
+        write_sheet(zip, i);
         zip.end_entry();
+    }
+
+    if (chart_) {
+        part(sheet_relationships_part(1), sheet_relationships_xml());
+        part(DRAWING_PART, drawing_xml(sheets_.front().second->column_count()));
+        part(DRAWING_RELATIONSHIPS_PART, drawing_relationships_xml());
+        part(CHART_PART, chart_xml(*chart_, *sheets_.front().second, sheets_.front().first));
     }
 
     zip.begin_entry("xl/sharedStrings.xml");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,9 @@
 #include <vector>
 
 #include "core/table.h"
+#include "file_io/xlsx_chart.h"
+#include "file_io/xlsx_sheet_layout.h"
+#include "file_io/xlsx_styles.h"
 
 namespace loomtide {
 
@@ -51,15 +55,21 @@ private:
 };
 
 /// Writes tables as the sheets of an .xlsx workbook: a header row of column names, then one row
-/// per table row; numbers, booleans and texts as cells of those kinds, date-times as date cells
-/// shown as yyyy-mm-dd hh:mm:ss, missing cells left empty. A date-time before 1900 and an
-/// infinite number, which a workbook cannot hold, are written as their text form.
+/// per table row; numbers, booleans and texts as cells of those kinds, date-times as date cells,
+/// missing cells left empty. A date-time before 1900 and an infinite number, which a workbook
+/// cannot hold, are written as their text form. Every sheet opens ready to use: the header bold
+/// on a light fill above a border, frozen above the rows, with filter buttons over every row;
+/// columns fitted to their contents; date-times shown as yyyy-mm-dd when all of a column's fall
+/// at midnight, else as yyyy-mm-dd hh:mm:ss; numbers in the General format.
 /// The constructor checks every name and text and gathers the shared strings, so a refusal
 /// comes before any file is touched; `write` then streams the sheets into the archive.
 class WorkbookWriter {
 public:
     /// Sheet names must already be cut to 31 characters. The tables must outlive the writer.
-    explicit WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets);
+    /// A `chart` is drawn on the first sheet, right of its table; over a table without rows it is
+    /// left out, having no cells to refer to.
+    explicit WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets,
+                            std::optional<SheetChart> chart = std::nullopt);
 
     /// Writes the workbook to an existing (empty) file. A part or the archive that passes the ZIP
     /// limit of 4 GiB gets ZIP64 records. Raises std::system_error.
@@ -73,9 +83,12 @@ public:
 private:
     void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                        std::uint64_t zip64_from);
-    void write_sheet(class ZipWriter& zip, const Table& table) const;
+    void write_sheet(class ZipWriter& zip, std::size_t index) const;
 
     std::vector<std::pair<std::string, const Table*>> sheets_;
+    std::optional<SheetChart> chart_;
+    std::vector<SheetLayout> layouts_;
+    WorkbookStyles styles_;
     SharedStrings strings_;
     // Per text pool, the shared-string position of each pool entry (UINT32_MAX while unseen).
     std::unordered_map<const StringPool*, std::vector<std::uint32_t>> pool_positions_;

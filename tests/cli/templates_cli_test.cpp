@@ -72,6 +72,17 @@ TEST(TemplatesCli, CombineAndSales) {
     EXPECT_EQ(sales.err, "2 groups summarized\n");
     EXPECT_NE(sales.out.find("\"TotalRevenue\""), std::string::npos);
 
+    // Saved as a workbook, the summary per group carries its revenue chart; the line totals none.
+    const std::string chart_part = "xl/charts/chart1.xml";
+    const CliRun grouped = run_cli(dir, {"sales", (dir / "all.csv").string(), "--quantity", "Qty", "--price", "Price",
+                                         "--group", "Region", "--output", (dir / "grouped.xlsx").string()});
+    EXPECT_EQ(grouped.status, 0) << grouped.err;
+    EXPECT_NE(read_file(dir / "grouped.xlsx").find(chart_part), std::string::npos);
+    const CliRun lines = run_cli(dir, {"sales", (dir / "all.csv").string(), "--quantity", "Qty", "--price", "Price",
+                                       "--output", (dir / "lines.xlsx").string()});
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(read_file(dir / "lines.xlsx").find(chart_part), std::string::npos);
+
     const CliRun missing = run_cli(dir, {"sales", (dir / "a.csv").string(), "--quantity", "Units", "--price", "Price"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("\"Units\""), std::string::npos);

@@ -2,7 +2,6 @@
 // openpyxl), the split workbook's sheet names and the values a workbook cannot hold.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "file_io/export.h"
 #include "file_io/reading.h"
 #include "file_io/xlsx_writer.h"
+#include "support/python_script.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 
@@ -34,18 +34,7 @@ for sheet in book.worksheets:
 )";
 
 std::string dump_workbook(const fs::path& workbook, const TempDir& dir) {
-    write_file(dir / "dump.py", DUMP_SCRIPT);
-    const std::string command =
-        std::string(LOOMTIDE_PYTHON) + " " + (dir / "dump.py").string() + " " + workbook.string() + " 2>&1";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, got);
-    }
-    ::pclose(pipe);
-    return out;
+    return run_python_script(DUMP_SCRIPT, workbook, dir);
 }
 
 std::string message_of(const std::function<void()>& action) {
