@@ -218,7 +218,7 @@ TEST(WorkbookLayout, HundredThousandRowsReadBackAsWritten) {
 // The generated benchmark files, when their folder is named in BENCH_DATA.
 TEST(WorkbookLayout, BenchmarkOrdersReadBackAsWritten) {
     const char* folder = std::getenv("BENCH_DATA");
-    if (!folder) {
+    if (!folder || !*folder) {
         GTEST_SKIP() << "BENCH_DATA names no folder of generated orders";
     }
     TempDir dir;
