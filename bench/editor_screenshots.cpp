@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
 
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);
-    loomtide::ui::AdvancedPage& page = window.advanced();
+    loomtide::ui::AdvancedPage& page = *window.findChild<loomtide::ui::AdvancedPage*>();
     dialogs->open_file_answers.push_back(write_orders(scratch));
     window.show();
     page.open_advanced();

@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
             // The comparison runs, so the window shows its result.
             return kind == "compare" ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
         });
-        window.guided().launch_template(kind);
+        window.findChild<loomtide::ui::GuidedTasks*>()->launch_template(kind);
         if (kind == "compare") {
             ok = save_shown(window, out.filePath(QStringLiteral("compare-result-window.png"))) && ok;
         }

@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
 
     timer.restart();
     cpu = std::clock();
-    window.workspace().quick_clean_btn->click();
+    window.findChild<loomtide::ui::WorkspacePage*>()->quick_clean_btn->click();
     window.repaint();
     QApplication::processEvents();
     const qint64 tidy_ns = timer.nsecsElapsed();

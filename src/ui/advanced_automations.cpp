@@ -4,10 +4,12 @@
 #include <QUndoStack>
 
 #include "ui/advanced_page.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/dialog_service.h"
+#include "ui/saved_automations.h"
 #include "ui/session.h"
 #include "ui/trimmed.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -62,7 +64,7 @@ void AdvancedPage::save_advanced() {
     const bool saved = window_.guarded("save_advanced_unexpected", QStringLiteral("Unable to save automation"), [&] {
         // An automation the rules refuse never enters the list, so it cannot block later saves.
         validate_workflow_definition(workflow);
-        window_.home()._upsert(workflow);
+        window_.automations().upsert(workflow);
     });
     if (!saved) {
         return;

@@ -9,12 +9,13 @@
 #include "ui/advanced_page.h"
 #include "ui/busy_cursor.h"
 #include "ui/data_frame_model.h"
+#include "ui/dialog_service.h"
 #include "ui/elided_label.h"
-#include "ui/main_window.h"
 #include "ui/paths.h"
 #include "ui/session.h"
 #include "ui/step_commands.h"
-#include "ui/workspace_page.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 #include <QUndoStack>
 
@@ -39,7 +40,7 @@ QString file_name(const std::filesystem::path& path) {
 }  // namespace
 
 void AdvancedPage::create_custom() {
-    const std::optional<QString> chosen = window_.workspace().choose_file();
+    const std::optional<QString> chosen = window_.workbench().choose_file();
     if (!chosen) {
         return;
     }
@@ -47,7 +48,7 @@ void AdvancedPage::create_custom() {
     std::vector<std::string> sheets;
     const bool opened = window_.guarded("create_custom_unexpected", QStringLiteral("Unable to open this file"), [&] {
         // A workbook is read from its first sheet, without asking.
-        window_.workspace()._set_file(path);
+        window_.workbench().open_file(path);
         sheets = list_sheets(path);
     });
     if (!opened) {
@@ -59,7 +60,7 @@ void AdvancedPage::create_custom() {
             choices << QString::fromUtf8(first.choice);
         }
         const std::optional<QString> picked =
-            window_.dialogs().choose_item(&window_, QStringLiteral("Create my own automation"),
+            window_.dialogs().choose_item(window_.dialog_parent(), QStringLiteral("Create my own automation"),
                                           QStringLiteral("What would you like Loomtide to do first?"), choices, 0);
         const qsizetype position = picked ? choices.indexOf(*picked) : -1;
         if (position < 0) {
@@ -84,7 +85,7 @@ void AdvancedPage::create_custom() {
 void AdvancedPage::leave_advanced() {
     window_.guarded("leave_advanced_unexpected", QStringLiteral("Back to simple mode"), [this] {
         if (session_.dirty()) {
-            const auto answer = window_.dialogs().question(&window_, QStringLiteral("Unsaved changes"),
+            const auto answer = window_.dialogs().question(window_.dialog_parent(), QStringLiteral("Unsaved changes"),
                                                            QStringLiteral("Leave without saving your changes?"));
             if (answer != QMessageBox::Yes) {
                 return;
@@ -97,12 +98,12 @@ void AdvancedPage::leave_advanced() {
 }
 
 void AdvancedPage::choose_advanced_file() {
-    const std::optional<QString> chosen = window_.workspace().choose_file();
+    const std::optional<QString> chosen = window_.workbench().choose_file();
     if (!chosen) {
         return;
     }
     const std::filesystem::path path = to_path(*chosen);
-    window_.workspace()._clear_result_state();
+    session_.clear_result();
     session_.dataframe.reset();
     adv_original_model->set_frame(Table());
     session_.file_path = path;
@@ -140,7 +141,7 @@ void AdvancedPage::_advanced_sheet_changed(const QString& sheet) {
         return;
     }
     window_.guarded("advanced_sheet_unexpected", QStringLiteral("Unable to open sheet"), [&] {
-        window_.workspace()._clear_result_state();
+        session_.clear_result();
         session_.dataframe.reset();
         adv_original_model->set_frame(Table());
         _read_sheet(*session_.file_path, sheet.toStdString());

@@ -17,11 +17,12 @@
 #include "engine/column_check.h"
 #include "ui/action_summary.h"
 #include "ui/data_frame_model.h"
+#include "ui/dialog_service.h"
 #include "ui/elided_label.h"
-#include "ui/main_window.h"
 #include "ui/page_texts.h"
 #include "ui/session.h"
-#include "ui/workspace_page.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -40,7 +41,7 @@ QPushButton* button(const QString& text, const char* object_name, QWidget* paren
 
 }  // namespace
 
-AdvancedPage::AdvancedPage(MainWindow& window, QWidget* parent)
+AdvancedPage::AdvancedPage(WindowFrame& window, QWidget* parent)
     : QWidget(parent), window_(window), session_(window.session()) {
     history = new QUndoStack(this);
     _build();
@@ -194,7 +195,7 @@ QWidget* AdvancedPage::_build_result_column() {
     bottom->addStretch();
     save_result_btn = button(QStringLiteral("Save result\u2026"), nullptr, column);
     // Saving is the workspace's: it does nothing while there is no result.
-    connect(save_result_btn, &QPushButton::clicked, this, [this] { window_.workspace().save_result(); });
+    connect(save_result_btn, &QPushButton::clicked, this, [this] { window_.workbench().save_result(); });
     bottom->addWidget(save_result_btn);
     right->addLayout(bottom);
     return column;

@@ -24,7 +24,7 @@ namespace loomtide::ui {
 
 class DataFrameModel;
 
-class MainWindow;
+class WindowFrame;
 class Session;
 
 /// The advanced editor: a custom automation (kind "steps") built step by step against a real
@@ -35,7 +35,7 @@ class AdvancedPage : public QWidget, private StepList {
     Q_OBJECT
 
 public:
-    AdvancedPage(MainWindow& window, QWidget* parent = nullptr);
+    AdvancedPage(WindowFrame& window, QWidget* parent = nullptr);
     ~AdvancedPage() override;
 
     ElidedLabel* advanced_file = nullptr;
@@ -130,7 +130,7 @@ private:
     std::vector<Action>& steps() override;
     void steps_changed(int row) override;
 
-    MainWindow& window_;
+    WindowFrame& window_;
     Session& session_;
     /// The name as it was last saved or loaded; undoing back to it and to the clean steps clears
     /// the unsaved marker.

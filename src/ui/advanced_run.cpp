@@ -8,11 +8,12 @@
 #include "engine/runner.h"
 #include "ui/advanced_page.h"
 #include "ui/busy_cursor.h"
-#include "ui/column_matching.h"
 #include "ui/data_frame_model.h"
-#include "ui/main_window.h"
+#include "ui/dialog_service.h"
 #include "ui/session.h"
 #include "ui/step_commands.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -43,10 +44,10 @@ QString AdvancedPage::_run_name() const {
 
 void AdvancedPage::run_advanced() {
     window_.guarded("run_advanced_unexpected", QStringLiteral("This automation can't run"), [this] {
-        run_matching_columns(window_, QStringLiteral("This automation can't run"),
-                             _draft(session_.actions.size(), _run_name()),
-                             {.run = [this](const Workflow& workflow, std::size_t) { _run_draft(workflow); },
-                              .update = [this](const Workflow& matched) { _take_matched_steps(matched); }});
+        window_.workbench().run_matching_columns(
+            QStringLiteral("This automation can't run"), _draft(session_.actions.size(), _run_name()),
+            {.run = [this](const Workflow& workflow, std::size_t) { _run_draft(workflow); },
+             .update = [this](const Workflow& matched) { _take_matched_steps(matched); }});
     });
 }
 

@@ -5,9 +5,11 @@
 
 #include "ui/action_dialog.h"
 #include "ui/advanced_page.h"
-#include "ui/main_window.h"
+#include "ui/dialog_service.h"
 #include "ui/session.h"
 #include "ui/step_commands.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -34,7 +36,7 @@ QStringList AdvancedPage::_column_names() const {
 }
 
 std::optional<Action> AdvancedPage::_ask_for_step(const std::optional<Action>& existing, const std::string& kind) {
-    ActionDialog dialog(_column_names(), existing, window_.dialogs(), &window_);
+    ActionDialog dialog(_column_names(), existing, window_.dialogs(), window_.dialog_parent());
     if (!kind.empty()) {
         dialog.select_kind(kind);
     }

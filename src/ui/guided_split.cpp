@@ -8,12 +8,13 @@
 #include "file_io/file_extension.h"
 #include "file_io/split_files.h"
 #include "templates/split_data.h"
+#include "ui/dialog_service.h"
 #include "ui/guided_tasks.h"
-#include "ui/main_window.h"
 #include "ui/paths.h"
 #include "ui/session.h"
 #include "ui/template_dialog.h"
-#include "ui/workspace_page.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -25,18 +26,19 @@ Workflow GuidedTasks::_run_split(const TemplateDialog& dialog) {
     // before any folder or file name is asked for.
     const Table stacked = stack_split_groups(groups);
     // The result is shown before the save asks where to put it.
-    window_.workspace()._show_result(stacked, {"Created " + std::to_string(groups.size()) + " groups"});
+    window_.workbench().publish_result(stacked, {"Created " + std::to_string(groups.size()) + " groups"});
     _save_split(groups, per_file);
     return guided_workflow("Split file", "split", {{"column", column}, {"files", per_file}});
 }
 
 void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& groups, bool per_file) {
     DialogService& dialogs = window_.dialogs();
-    WorkspacePage& workspace = window_.workspace();
+    Workbench& workbench = window_.workbench();
     const std::optional<std::filesystem::path>& source = session_.file_path;
     std::int64_t protected_cells = 0;
     if (per_file) {
-        const QString folder = dialogs.existing_directory(&window_, QStringLiteral("Choose output folder"), QString());
+        const QString folder =
+            dialogs.existing_directory(window_.dialog_parent(), QStringLiteral("Choose output folder"), QString());
         if (folder.isEmpty()) {
             throw WorkflowError("Choose a folder for the split files.");
         }
@@ -44,7 +46,7 @@ void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& 
         const SplitFiles files = plan_split_files(groups, to_path(folder), source);
         bool replace = false;
         if (!files.existing.empty()) {
-            const auto answer = dialogs.question(&window_, QStringLiteral("Replace existing files?"),
+            const auto answer = dialogs.question(window_.dialog_parent(), QStringLiteral("Replace existing files?"),
                                                  QStringLiteral("%1 split file(s) already exist in this folder. "
                                                                 "Replace them?")
                                                      .arg(files.existing.size()));
@@ -57,20 +59,20 @@ void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& 
         session_.set_saved_output(files.folder);
     } else {
         const QString chosen =
-            dialogs.save_file_name(&window_, QStringLiteral("Save split workbook"),
+            dialogs.save_file_name(window_.dialog_parent(), QStringLiteral("Save split workbook"),
                                    QStringLiteral("Split_Loomtide.xlsx"), QStringLiteral("Excel (*.xlsx)"));
         if (chosen.isEmpty()) {
             throw WorkflowError("Choose a filename for the split workbook.");
         }
         const std::filesystem::path target = with_default_extension(to_path(chosen), ".xlsx");
-        const Overwrite overwrite = workspace._confirm_overwrite(target);
+        const Overwrite overwrite = workbench.confirm_overwrite(target);
         if (overwrite == Overwrite::declined) {
             throw WorkflowError("The existing file was not replaced.");
         }
         protected_cells = save_workbook_sheets(groups, target, source, overwrite == Overwrite::replace);
         session_.set_saved_output(target);
     }
-    workspace._notify_protected_cells(protected_cells);
+    workbench.notify_protected_cells(protected_cells);
 }
 
 }  // namespace loomtide::ui

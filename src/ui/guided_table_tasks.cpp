@@ -13,11 +13,11 @@
 #include "templates/sales_summary.h"
 #include "ui/file_picker.h"
 #include "ui/guided_tasks.h"
-#include "ui/main_window.h"
 #include "ui/paths.h"
 #include "ui/session.h"
 #include "ui/template_dialog.h"
-#include "ui/workspace_page.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
@@ -41,15 +41,6 @@ Workflow guided_workflow(std::string name, std::string kind, SettingValue config
     return workflow;
 }
 
-void GuidedTasks::_set_external_file(const std::filesystem::path& path, const Table& table) {
-    WorkspacePage& workspace = window_.workspace();
-    workspace._clear_result_state();
-    session_.file_path = path;
-    session_.dataframe = table;
-    // No findings are computed for a file that a task read itself.
-    workspace._show_file(path, table, std::nullopt, QStringLiteral("Files were processed locally on this computer."));
-}
-
 Workflow GuidedTasks::_run_sales(const TemplateDialog& dialog) {
     const auto column_of = [&](const std::string& key) {
         const QComboBox& box = *dialog.field<QComboBox>(key);
@@ -60,8 +51,8 @@ Workflow GuidedTasks::_run_sales(const TemplateDialog& dialog) {
     const std::string discount = column_of("discount");
     const std::string group = column_of("group");
     const Table result = sales_summary(_current_table(), quantity, price, discount, group);
-    window_.workspace()._show_result(result,
-                                     {"Calculated sales totals", "Output contains " + rows_of(result) + " rows"});
+    window_.workbench().publish_result(result,
+                                       {"Calculated sales totals", "Output contains " + rows_of(result) + " rows"});
     return guided_workflow("Sales report", "sales",
                            {{"quantity", quantity}, {"price", price}, {"discount", discount}, {"group", group}});
 }
@@ -78,9 +69,9 @@ Workflow GuidedTasks::_run_compare(const TemplateDialog& dialog) {
         }
     }
     const CompareResult result = compare_exports(older, newer, key, include);
-    _set_external_file(newer_path, newer);
+    window_.workbench().take_file(newer_path, newer);
     // The three counts cover every kind of change, also those left out of the table.
-    window_.workspace()._show_result(
+    window_.workbench().publish_result(
         result.dataframe, {std::to_string(result.added) + " added", std::to_string(result.removed) + " removed",
                            std::to_string(result.changed) + " changed"});
     return guided_workflow("Compare exports", "compare", {{"key", key}, {"include", include}});
@@ -94,8 +85,8 @@ Workflow GuidedTasks::_run_merge(const TemplateDialog& dialog) {
     const std::vector<std::string> columns =
         requested_information_columns(main, information, dialog.field<QLineEdit>("columns")->text().toStdString());
     const Table result = lookup_merge(main, information, key, columns);
-    _set_external_file(main_path, main);
-    window_.workspace()._show_result(
+    window_.workbench().take_file(main_path, main);
+    window_.workbench().publish_result(
         result, {"Added " + std::to_string(result.column_count() - main.column_count()) + " information columns"});
     return guided_workflow("Add information", "merge", {{"key", key}, {"columns", columns}});
 }
@@ -109,9 +100,9 @@ Workflow GuidedTasks::_run_combine(const TemplateDialog& dialog) {
     const bool dedup = dialog.field<QCheckBox>("dedup")->isChecked();
     const Table result = combine_files(paths, source, dedup);
     const Table first = read_table(paths.front());
-    _set_external_file(paths.front(), first);
-    window_.workspace()._show_result(result, {"Combined " + std::to_string(paths.size()) + " files",
-                                              "Output contains " + rows_of(result) + " rows"});
+    window_.workbench().take_file(paths.front(), first);
+    window_.workbench().publish_result(result, {"Combined " + std::to_string(paths.size()) + " files",
+                                                "Output contains " + rows_of(result) + " rows"});
     return guided_workflow("Combine files", "combine", {{"source", source}, {"dedup", dedup}});
 }
 

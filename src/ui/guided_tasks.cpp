@@ -10,17 +10,19 @@
 
 #include "core/errors.h"
 #include "core/logging_setup.h"
-#include "ui/main_window.h"
+#include "ui/dialog_service.h"
 #include "ui/page_texts.h"
 #include "ui/paths.h"
 #include "ui/session.h"
 #include "ui/task_templates.h"
 #include "ui/template_dialog.h"
-#include "ui/workspace_page.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
-GuidedTasks::GuidedTasks(MainWindow& window) : QObject(&window), window_(window), session_(window.session()) {}
+GuidedTasks::GuidedTasks(WindowFrame& window, QObject* parent)
+    : QObject(parent), window_(window), session_(window.session()) {}
 
 void GuidedTasks::launch_template(const std::string& kind) {
     _start(kind, [](TemplateDialog&) {});
@@ -40,7 +42,7 @@ void GuidedTasks::_start(const std::string& kind, const std::function<void(Templ
             table = session_.dataframe;
             path = session_.file_path;
         }
-        TemplateDialog dialog(kind, std::move(table), std::move(path), window_.dialogs(), &window_);
+        TemplateDialog dialog(kind, std::move(table), std::move(path), window_.dialogs(), window_.dialog_parent());
         prepare(dialog);
         // Cancelled, the dialog leaves a file made current above loaded, with the home page in front.
         if (window_.dialogs().exec_dialog(dialog) == QDialog::Accepted) {
@@ -50,19 +52,19 @@ void GuidedTasks::_start(const std::string& kind, const std::function<void(Templ
 }
 
 bool GuidedTasks::_open_task_file() {
-    WorkspacePage& workspace = window_.workspace();
-    const std::optional<QString> chosen = workspace.choose_file();
+    Workbench& workbench = window_.workbench();
+    const std::optional<QString> chosen = workbench.choose_file();
     if (!chosen) {
         return false;
     }
     bool opened = false;
     window_.guarded("open_file_unexpected", QStringLiteral("Unable to open this file"), [&] {
         const std::filesystem::path path = to_path(*chosen);
-        const SheetChoice sheet = workspace._choose_sheet(path);
+        const SheetChoice sheet = workbench.choose_sheet(path);
         if (sheet.cancelled) {
             return;
         }
-        workspace._set_file(path, sheet.sheet);
+        workbench.open_file(path, sheet.sheet);
         opened = true;
     });
     return opened;
@@ -71,7 +73,7 @@ bool GuidedTasks::_open_task_file() {
 void GuidedTasks::execute_template(const TemplateDialog& dialog) {
     // The task runs on this thread; the busy dialog is drawn once before it starts and stays up,
     // without a cancel button, under every question and warning of the task.
-    QProgressDialog busy(QStringLiteral("Preparing your result\u2026"), QString(), 0, 0, &window_);
+    QProgressDialog busy(QStringLiteral("Preparing your result\u2026"), QString(), 0, 0, window_.dialog_parent());
     busy.setWindowTitle(QStringLiteral("Processing"));
     busy.setWindowModality(Qt::WindowModal);
     busy.setMinimumDuration(0);
@@ -80,9 +82,7 @@ void GuidedTasks::execute_template(const TemplateDialog& dialog) {
 
     const std::string& kind = dialog.kind;
     try {
-        Workflow pending = _run_work(dialog);
-        session_.pending_workflow = std::move(pending);
-        window_.workspace().offer_to_remember();
+        window_.workbench().offer_to_remember(_run_work(dialog));
         window_.show_page(Page::workspace);
     } catch (const LoomtideError& failure) {
         log_sanitized_exception("template_" + kind + "_failed", failure);
@@ -104,7 +104,7 @@ Workflow GuidedTasks::_run_work(const TemplateDialog& dialog) {
         Workflow workflow = kind == "clean"     ? clean_workflow(dialog)
                             : kind == "monthly" ? monthly_workflow(dialog, table.column_count())
                                                 : latest_workflow(dialog);
-        window_.workspace()._run_steps(workflow);
+        window_.workbench().run_steps(workflow);
         return workflow;
     }
     if (kind == "sales") {

@@ -14,7 +14,7 @@
 
 namespace loomtide::ui {
 
-class MainWindow;
+class WindowFrame;
 class Session;
 class TemplateDialog;
 
@@ -26,14 +26,12 @@ class GuidedTasks : public QObject {
     Q_OBJECT
 
 public:
-    explicit GuidedTasks(MainWindow& window);
+    explicit GuidedTasks(WindowFrame& window, QObject* parent = nullptr);
 
     /// Starts a task: the file first for the kinds that work on one, then the set-up dialog.
     void launch_template(const std::string& kind);
     /// Runs the task of an accepted set-up dialog; reports its own failures.
     void execute_template(const TemplateDialog& dialog);
-    /// Makes a file that a task read itself the current file, without findings.
-    void _set_external_file(const std::filesystem::path& path, const Table& table);
     /// Saves the groups of a split, as one workbook each in a folder (`per_file`) or as the
     /// sheets of one workbook.
     void _save_split(const std::vector<std::pair<std::string, Table>>& groups, bool per_file);
@@ -55,7 +53,7 @@ private:
     Workflow _run_combine(const TemplateDialog& dialog);
     const Table& _current_table() const;
 
-    MainWindow& window_;
+    WindowFrame& window_;
     Session& session_;
 };
 

@@ -9,15 +9,25 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ui/advanced_page.h"
-#include "ui/main_window.h"
+#include <QSettings>
+
+#include "storage/workflow_store.h"
+#include "ui/automation_list.h"
+#include "ui/dialog_service.h"
+#include "ui/paths.h"
+#include "ui/resource_folder.h"
 #include "ui/session.h"
 #include "ui/style.h"
 #include "ui/task_templates.h"
+#include "ui/welcome_dialog.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
 namespace {
+
+constexpr const char* WELCOME_SHOWN_KEY = "welcome_0_2_shown";
 
 QLabel* named_label(const QString& text, const char* object_name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -33,10 +43,9 @@ QPushButton* named_button(const QString& text, const char* object_name, QWidget*
 
 }  // namespace
 
-HomePage::HomePage(MainWindow& window, QWidget* parent) : QWidget(parent), window_(window), session_(window.session()) {
+HomePage::HomePage(WindowFrame& window, QWidget* parent)
+    : QWidget(parent), window_(window), session_(window.session()) {
     _build();
-    // Every page that shows the list follows the session; the editor's choice does the same.
-    connect(&session_, &Session::workflows_changed, this, &HomePage::_redraw_list);
 }
 
 void HomePage::_build() {
@@ -73,10 +82,13 @@ void HomePage::_build() {
     _build_cards(layout);
 
     auto* custom = named_button(QStringLiteral("Build something for my file"), "primary", this);
-    connect(custom, &QPushButton::clicked, this, [this] { window_.advanced().create_custom(); });
+    connect(custom, &QPushButton::clicked, this, &HomePage::custom_automation_requested);
     layout->addWidget(custom);
 
-    _build_automations(layout);
+    automations = new AutomationList(window_, content);
+    connect(automations, &AutomationList::editor_requested, this, &HomePage::editor_requested);
+    connect(automations, &AutomationList::guided_automation_chosen, this, &HomePage::guided_automation_chosen);
+    layout->addWidget(automations, 1);
 }
 
 void HomePage::_build_cards(QVBoxLayout* layout) {
@@ -89,56 +101,46 @@ void HomePage::_build_cards(QVBoxLayout* layout) {
         card->setProperty("tone", QString::fromLatin1(CARD_TONES[i]));
         card->setMinimumHeight(70);
         const QString key = QString::fromLatin1(task.kind);
-        connect(card, &QPushButton::clicked, this, [this, key] { launch_template(key); });
+        connect(card, &QPushButton::clicked, this, [this, key] { emit task_chosen(key); });
         grid->addWidget(card, static_cast<int>(i / 2), static_cast<int>(i % 2));
         cards.push_back(card);
     }
     layout->addLayout(grid);
 }
 
-void HomePage::_build_automations(QVBoxLayout* layout) {
-    auto* section = new QHBoxLayout();
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(0);
-    titles->addWidget(named_label(QStringLiteral("YOUR AUTOMATIONS"), "eyebrow", this));
-    titles->addWidget(named_label(QStringLiteral("Ready whenever the next file arrives."), "sectionHint", this));
-    section->addLayout(titles);
-    section->addStretch();
-    auto* advanced = named_button(QStringLiteral("Advanced editor"), "quietButton", this);
-    connect(advanced, &QPushButton::clicked, this, [this] { window_.advanced().open_advanced(); });
-    section->addWidget(advanced);
-    layout->addLayout(section);
-
-    automation_list = new QListWidget(this);
-    automation_list->setSpacing(4);
-    // Room for one automation: the list grows with the window, and at the window's opening size
-    // the whole page fits without scrolling.
-    automation_list->setMinimumHeight(48);
-    connect(automation_list, &QListWidget::itemDoubleClicked, this, &HomePage::run_selected);
-    layout->addWidget(automation_list, 1);
-
-    auto* buttons = new QHBoxLayout();
-    run_button = named_button(QStringLiteral("Run on a file"), "primary", this);
-    rename_button = named_button(QStringLiteral("Rename"), "softButton", this);
-    copy_button = named_button(QStringLiteral("Make a copy"), "softButton", this);
-    delete_button = named_button(QStringLiteral("Delete"), "dangerQuiet", this);
-    connect(run_button, &QPushButton::clicked, this, &HomePage::run_selected);
-    connect(rename_button, &QPushButton::clicked, this, &HomePage::rename_selected);
-    connect(copy_button, &QPushButton::clicked, this, &HomePage::duplicate_selected);
-    connect(delete_button, &QPushButton::clicked, this, &HomePage::delete_selected);
-    for (QPushButton* button : {run_button, rename_button, copy_button, delete_button}) {
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
+void HomePage::_first_launch() {
+    window_.guarded("first_launch_unexpected", QStringLiteral("Welcome to Loomtide"), [this] {
+        QSettings settings;
+        if (settings.value(QString::fromLatin1(WELCOME_SHOWN_KEY), false).toBool()) {
+            return;
+        }
+        WelcomeDialog welcome(window_.dialog_parent());
+        window_.dialogs().exec_dialog(welcome);
+        // However the dialog was closed, it is not shown again.
+        settings.setValue(QString::fromLatin1(WELCOME_SHOWN_KEY), true);
+        settings.sync();
+        if (welcome.choice == WelcomeDialog::Choice::demo) {
+            try_demo();
+        } else if (welcome.choice == WelcomeDialog::Choice::own) {
+            emit task_chosen(QStringLiteral("clean"));
+        }
+    });
 }
 
-void HomePage::_redraw_list() {
-    automation_list->clear();
-    for (const Workflow& workflow : session_.workflows()) {
-        automation_list->addItem(QString::fromStdString(workflow.name));
-    }
-    // A rebuilt list has no current row: the buttons act only after the user selects again.
-    automation_list->setCurrentRow(-1);
+void HomePage::try_demo() {
+    window_.guarded("demo_unexpected", QStringLiteral("Unable to open demo"), [this] {
+        Workbench& workbench = window_.workbench();
+        // The first sheet; when the run fails the file stays current and the page stays.
+        workbench.open_file(resource_path({"demo", "Demo_Orders.xlsx"}));
+        // The built-in automation is never stored, so a match only runs once.
+        workbench.run_matching_columns(QStringLiteral("Unable to open demo"), starter_workflow(),
+                                       {.run =
+                                            [this, &workbench](const Workflow& run, std::size_t mapped) {
+                                                workbench.run_steps(run, mapped);
+                                                window_.show_page(Page::workspace);
+                                            },
+                                        .update = {}});
+    });
 }
 
 }  // namespace loomtide::ui

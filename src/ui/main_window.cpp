@@ -25,8 +25,10 @@
 #include "ui/home_page.h"
 #include "ui/page_texts.h"
 #include "ui/paths.h"
+#include "ui/saved_automations.h"
 #include "ui/session.h"
 #include "ui/window_icon.h"
+#include "ui/workbench.h"
 #include "ui/workspace_page.h"
 
 namespace loomtide::ui {
@@ -51,19 +53,30 @@ std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
 MainWindow::MainWindow(std::optional<WorkflowStore> store, std::shared_ptr<DialogService> dialogs, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs ? std::move(dialogs) : std::make_shared<QtDialogService>()),
-      session_(new Session(store ? std::move(*store) : WorkflowStore(), this)) {
+      session_(new Session(store ? std::move(*store) : WorkflowStore(), this)),
+      automations_(std::make_unique<SavedAutomations>(*session_)) {
+    workbench_ = new Workbench(*this, this);
     setWindowTitle(QString::fromUtf8(DISPLAY_VERSION));
     setWindowIcon(window_icon());
     setMinimumSize(900, 650);
     resize(1120, 790);
     setAcceptDrops(true);
     _build();
-    home_->_load_workflows();
+    _load_automations();
     // The first-launch check runs once the event loop runs and the window is on screen.
     QTimer::singleShot(0, home_, &HomePage::_first_launch);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::_load_automations() {
+    try {
+        automations_->load();
+    } catch (const LoomtideError& failure) {
+        // The program goes on with an empty list; the store has kept a copy of the damaged file.
+        error(QStringLiteral("Unable to load automations"), QString::fromStdString(failure.what()));
+    }
+}
 
 void MainWindow::_build() {
     auto* root = new QWidget(this);
@@ -109,7 +122,7 @@ void MainWindow::_build() {
     subtitle->setObjectName(QStringLiteral("subtitle"));
     layout->addWidget(subtitle);
 
-    guided_ = new GuidedTasks(*this);
+    guided_ = new GuidedTasks(*this, this);
     pages = new QStackedWidget(root);
     home_ = new HomePage(*this, pages);
     workspace_ = new WorkspacePage(*this, pages);
@@ -118,6 +131,12 @@ void MainWindow::_build() {
     pages->addWidget(workspace_);
     pages->addWidget(advanced_);
     layout->addWidget(pages, 1);
+    // The pages never call each other: what one asks of another room is wired here.
+    connect(home_, &HomePage::task_chosen, guided_,
+            [this](const QString& kind) { guided_->launch_template(kind.toStdString()); });
+    connect(home_, &HomePage::guided_automation_chosen, guided_, &GuidedTasks::run_special);
+    connect(home_, &HomePage::custom_automation_requested, advanced_, &AdvancedPage::create_custom);
+    connect(home_, &HomePage::editor_requested, advanced_, &AdvancedPage::open_advanced);
 
     setCentralWidget(root);
     statusBar()->showMessage(QString::fromUtf8(STATUS_START_TEXT));
@@ -204,7 +223,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     // A workbook opens at its first sheet without asking, so the file line shows no sheet. The
     // advanced editor keeps its steps.
     const bool opened = guarded("open_file_unexpected", QStringLiteral("Unable to open this file"),
-                                [&] { workspace_->_set_file(to_path(*path)); });
+                                [&] { workbench_->open_file(to_path(*path)); });
     if (opened) {
         show_page(Page::workspace);
     }

@@ -12,6 +12,7 @@
 #include "storage/workflow_store.h"
 #include "ui/dialog_service.h"
 #include "ui/resource_folder.h"
+#include "ui/window_frame.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -23,7 +24,9 @@ namespace loomtide::ui {
 class AdvancedPage;
 class GuidedTasks;
 class HomePage;
+class SavedAutomations;
 class Session;
+class Workbench;
 class WorkspacePage;
 
 /// Text of the version badge in the header; a fixed text of its own.
@@ -39,13 +42,11 @@ inline constexpr const char* FEEDBACK_FILE = "BETA_FEEDBACK.md";
 inline constexpr const char* STATUS_START_TEXT =
     "Your spreadsheet contents stay on this computer and are not uploaded to Loomtide.";
 
-/// The pages of the stack, by index.
-enum class Page { home = 0, workspace = 1, advanced = 2 };
-
 /// The one window: the frame around the pages (header, menus, subtitle, page stack, status line),
 /// the one warning box and the exception boundary. It owns the session, which holds every piece of
-/// working state, and the pages, which read the session and ask it to change.
-class MainWindow : public QMainWindow {
+/// working state, the run service and the saved automations below the pages, and the pages, which
+/// know the window only as their `WindowFrame` and are wired to each other here.
+class MainWindow : public QMainWindow, public WindowFrame {
     Q_OBJECT
 
 public:
@@ -55,27 +56,18 @@ public:
                         std::shared_ptr<DialogService> dialogs = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    Session& session() noexcept { return *session_; }
-    DialogService& dialogs() noexcept { return *dialogs_; }
-    HomePage& home() noexcept { return *home_; }
-    WorkspacePage& workspace() noexcept { return *workspace_; }
-    AdvancedPage& advanced() noexcept { return *advanced_; }
-    /// The guided tasks: their set-up dialogs, runs and remembered set-ups.
-    GuidedTasks& guided() noexcept { return *guided_; }
+    Session& session() noexcept override { return *session_; }
+    DialogService& dialogs() noexcept override { return *dialogs_; }
+    Workbench& workbench() noexcept override { return *workbench_; }
+    SavedAutomations& automations() noexcept override { return *automations_; }
+    QWidget* dialog_parent() noexcept override { return this; }
 
     /// The page stack; index 0 home, 1 workspace, 2 advanced editor.
     QStackedWidget* pages = nullptr;
-    void show_page(Page page);
-    /// A message in the status line that clears itself after `timeout_ms`.
-    void show_status(const QString& text, int timeout_ms);
-
-    /// The one warning box through which every page reports a failure.
-    void error(const QString& title, const QString& message);
-
-    /// Runs one user action: an error kind is shown under `title` with its message unchanged;
-    /// anything else is logged as `event` (kind and place only) and shown as a generic message.
-    /// Returns whether the action completed.
-    bool guarded(const char* event, const QString& title, const std::function<void()>& action);
+    void show_page(Page page) override;
+    void show_status(const QString& text, int timeout_ms) override;
+    void error(const QString& title, const QString& message) override;
+    bool guarded(const char* event, const QString& title, const std::function<void()>& action) override;
 
     /// Forgets every loaded table, result and path and returns every page to its empty look.
     void _clear_loaded_data();
@@ -98,9 +90,13 @@ protected:
 
 private:
     void _build();
+    /// Loads the saved automations; a failure is reported and leaves an empty list.
+    void _load_automations();
 
     std::shared_ptr<DialogService> dialogs_;
     Session* session_ = nullptr;
+    std::unique_ptr<SavedAutomations> automations_;
+    Workbench* workbench_ = nullptr;
     HomePage* home_ = nullptr;
     WorkspacePage* workspace_ = nullptr;
     AdvancedPage* advanced_ = nullptr;

@@ -5,12 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/main_window.h"
 #include "ui/wrapped_label.h"
 
 namespace loomtide::ui {
 
-PrivacyDialog::PrivacyDialog(MainWindow& window) : QDialog(&window) {
+PrivacyDialog::PrivacyDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("privacyDialog"));
     setWindowTitle(QStringLiteral("Privacy"));
     setMinimumWidth(610);
@@ -30,19 +29,19 @@ PrivacyDialog::PrivacyDialog(MainWindow& window) : QDialog(&window) {
                        "analytics, AI training, advertising or external crash report."),
         "welcomeText", this));
 
-    const auto control = [&](const QString& text, const char* object_name, void (MainWindow::*handler)()) {
+    const auto control = [&](const QString& text, const char* object_name, void (PrivacyDialog::*request)()) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(QString::fromLatin1(object_name));
-        connect(button, &QPushButton::clicked, &window, handler);
+        connect(button, &QPushButton::clicked, this, request);
         layout->addWidget(button);
         return button;
     };
     clear_recent_button =
-        control(QStringLiteral("Clear recent files"), "softButton", &MainWindow::privacy_clear_recent);
-    delete_logs_button = control(QStringLiteral("Delete logs"), "softButton", &MainWindow::privacy_delete_logs);
+        control(QStringLiteral("Clear recent files"), "softButton", &PrivacyDialog::clear_recent_requested);
+    delete_logs_button = control(QStringLiteral("Delete logs"), "softButton", &PrivacyDialog::delete_logs_requested);
     delete_automations_button =
-        control(QStringLiteral("Delete saved automations"), "softButton", &MainWindow::privacy_delete_automations);
-    reset_button = control(QStringLiteral("Reset Loomtide data"), "dangerQuiet", &MainWindow::privacy_reset_data);
+        control(QStringLiteral("Delete saved automations"), "softButton", &PrivacyDialog::delete_automations_requested);
+    reset_button = control(QStringLiteral("Reset Loomtide data"), "dangerQuiet", &PrivacyDialog::reset_data_requested);
 
     layout->addWidget(wrapped_label(QStringLiteral("These controls never delete source spreadsheets or results you "
                                                    "exported outside Loomtide's internal storage."),

@@ -35,7 +35,11 @@ auto deleting(Operation&& operation) {
 
 void MainWindow::open_privacy() {
     guarded("open_privacy_unexpected", QStringLiteral("Privacy"), [this] {
-        PrivacyDialog dialog(*this);
+        PrivacyDialog dialog(this);
+        connect(&dialog, &PrivacyDialog::clear_recent_requested, this, &MainWindow::privacy_clear_recent);
+        connect(&dialog, &PrivacyDialog::delete_logs_requested, this, &MainWindow::privacy_delete_logs);
+        connect(&dialog, &PrivacyDialog::delete_automations_requested, this, &MainWindow::privacy_delete_automations);
+        connect(&dialog, &PrivacyDialog::reset_data_requested, this, &MainWindow::privacy_reset_data);
         dialogs_->exec_dialog(dialog);
     });
 }

@@ -1,7 +1,9 @@
 #include "ui/workspace_page.h"
 
+#include <system_error>
 #include <tuple>
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,19 +11,38 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <QUrl>
+
+#include "core/format.h"
 #include "ui/data_frame_model.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/dialog_service.h"
 #include "ui/page_texts.h"
+#include "ui/paths.h"
+#include "ui/saved_automations.h"
 #include "ui/session.h"
+#include "ui/trimmed.h"
+#include "ui/window_frame.h"
+#include "ui/workbench.h"
 
 namespace loomtide::ui {
 
-WorkspacePage::WorkspacePage(MainWindow& window, QWidget* parent)
-    : QWidget(parent), window_(window), session_(window.session()) {
+namespace {
+
+QString grouped(std::int64_t count) {
+    return QString::fromStdString(group_thousands(count));
+}
+
+}  // namespace
+
+WorkspacePage::WorkspacePage(WindowFrame& window, QWidget* parent)
+    : QWidget(parent), window_(window), session_(window.session()), workbench_(window.workbench()) {
     _build();
     connect(&session_, &Session::result_cleared, this, &WorkspacePage::_show_result_cleared);
     connect(&session_, &Session::saved_output_changed, this, &WorkspacePage::_show_saved_output);
+    connect(&workbench_, &Workbench::file_opening, this, [this] { original_model->set_frame(Table()); });
+    connect(&workbench_, &Workbench::file_opened, this, &WorkspacePage::_show_file);
+    connect(&workbench_, &Workbench::result_published, this, &WorkspacePage::_show_result);
+    connect(&workbench_, &Workbench::remember_offered, this, &WorkspacePage::_offer_to_remember);
 }
 
 void WorkspacePage::_build() {
@@ -76,10 +97,10 @@ void WorkspacePage::_build() {
         buttons->addWidget(button);
         return button;
     };
-    save_result_btn = result_button(QStringLiteral("Save my result\u2026"), "primary", &WorkspacePage::save_result);
-    // Remembering a set-up belongs to the saved automations on the home page.
+    save_result_btn =
+        result_button(QStringLiteral("Save my result\u2026"), "primary", [this] { workbench_.save_result(); });
     save_auto_btn = result_button(QStringLiteral("Remember this setup\u2026"), "softButton",
-                                  [this] { window_.home().save_pending_automation(); });
+                                  &WorkspacePage::save_pending_automation);
     open_saved_btn = result_button(QStringLiteral("Open saved file"), "quietButton", &WorkspacePage::open_saved_file);
     open_folder_btn =
         result_button(QStringLiteral("Open output folder"), "quietButton", &WorkspacePage::open_saved_folder);
@@ -87,11 +108,7 @@ void WorkspacePage::_build() {
     layout->addLayout(bottom);
 }
 
-void WorkspacePage::_clear_result_state() {
-    session_.clear_result();
-}
-
-void WorkspacePage::offer_to_remember() {
+void WorkspacePage::_offer_to_remember() {
     save_auto_btn->setEnabled(true);
 }
 
@@ -110,18 +127,29 @@ void WorkspacePage::_show_saved_output() {
     open_folder_btn->setEnabled(saved);
 }
 
-void WorkspacePage::_show_result(const Table& table, const std::vector<std::string>& statistics) {
-    session_.set_result(table);
-    result_model->set_frame(table);
+void WorkspacePage::_show_file(const QString& sheet, const QString& findings_line) {
+    const Table& table = *session_.dataframe;
+    original_model->set_frame(table);
+    preview_tabs->setCurrentIndex(0);
+    preview_tabs->setTabEnabled(1, false);
+
+    const QString separator = QStringLiteral("   \u00b7   ");
+    QString line = QFileInfo(to_qstring(*session_.file_path)).fileName() + separator +
+                   grouped(static_cast<std::int64_t>(table.row_count())) + QStringLiteral(" rows") + separator +
+                   QString::number(table.column_count()) + QStringLiteral(" columns");
+    if (!sheet.isEmpty()) {
+        line += separator + QStringLiteral("Sheet: ") + sheet;
+    }
+    file_info->setText(line);
+    findings->setText(findings_line);
+}
+
+void WorkspacePage::_show_result(const QString& summary_text) {
+    result_model->set_frame(*session_.result());
     preview_tabs->setTabEnabled(1, true);
     preview_tabs->setCurrentIndex(1);
-    QStringList lines{QStringLiteral("All done \u2014 your automation ran successfully."), QString()};
-    for (const std::string& line : statistics) {
-        lines << QStringLiteral("\u2022 ") + QString::fromStdString(line);
-    }
-    summary->setText(lines.join(QLatin1Char('\n')));
+    summary->setText(summary_text);
     save_result_btn->setEnabled(true);
-    session_.set_saved_output(std::nullopt);
 }
 
 void WorkspacePage::show_empty() {
@@ -129,6 +157,63 @@ void WorkspacePage::show_empty() {
     file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
     findings->clear();
     summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
+}
+
+void WorkspacePage::quick_clean() {
+    window_.guarded("quick_clean_unexpected", QStringLiteral("Unable to tidy this file"), [this] {
+        if (!session_.dataframe) {
+            return;
+        }
+        Workflow workflow;
+        workflow.name = "Quick clean";
+        workflow.kind = "steps";
+        workflow.actions = {Action{"remove_empty_rows", SettingValue::object()},
+                            Action{"remove_duplicates", SettingValue{{"columns", SettingValue::array()}}}};
+        workbench_.run_steps(workflow);
+        window_.show_page(Page::workspace);
+    });
+}
+
+void WorkspacePage::save_pending_automation() {
+    window_.guarded("save_automation_unexpected", QString::fromUtf8(SAVE_AUTOMATION_FAILED_TITLE), [this] {
+        if (!session_.pending_workflow) {
+            return;
+        }
+        const Workflow& pending = *session_.pending_workflow;
+        const std::optional<QString> typed =
+            window_.dialogs().text_input(window_.dialog_parent(), QStringLiteral("Save automation"),
+                                         QStringLiteral("Automation name"), QString::fromStdString(pending.name));
+        if (!typed) {
+            return;
+        }
+        const std::optional<std::string> name = trimmed_name(*typed);
+        if (!name) {
+            return;
+        }
+        Workflow remembered = pending;
+        remembered.name = *name;
+        window_.automations().upsert(remembered);
+        window_.show_status(QStringLiteral("Automation \u201c%1\u201d saved for next time.").arg(*typed), 6000);
+    });
+}
+
+void WorkspacePage::open_saved_file() {
+    const std::optional<std::filesystem::path>& saved = session_.saved_output();
+    if (!saved) {
+        return;
+    }
+    window_.dialogs().open_url(QUrl::fromLocalFile(to_qstring(*saved)));
+}
+
+void WorkspacePage::open_saved_folder() {
+    const std::optional<std::filesystem::path>& saved = session_.saved_output();
+    if (!saved) {
+        return;
+    }
+    std::error_code ignored;
+    // A split saves into a folder, which is opened itself; a file opens the folder that holds it.
+    const std::filesystem::path folder = std::filesystem::is_directory(*saved, ignored) ? *saved : saved->parent_path();
+    window_.dialogs().open_url(QUrl::fromLocalFile(to_qstring(folder)));
 }
 
 }  // namespace loomtide::ui

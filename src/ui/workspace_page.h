@@ -1,53 +1,30 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include <QString>
 #include <QWidget>
-
-#include "core/models.h"
-#include "core/table.h"
 
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 
-namespace loomtide {
-struct RunResult;
-}
-
 namespace loomtide::ui {
 
 class DataFrameModel;
-class MainWindow;
 class Session;
+class WindowFrame;
+class Workbench;
 
 inline constexpr const char* SUMMARY_START_TEXT = "Your result and a simple summary will appear here.";
 
-/// The answer to "Replace existing file?".
-enum class Overwrite { not_needed, replace, declined };
-
-/// The outcome of the sheet chooser: a sheet, no sheet (a CSV, read whole), or cancelled.
-struct SheetChoice {
-    bool cancelled = false;
-    std::optional<std::string> sheet;
-};
-
 /// The workspace: the current file with its findings, the previews of the table and the result,
-/// and the result's summary with the buttons that save it. It also offers the operations every
-/// page uses to get a file in and a result out (choosing a file and a sheet, making a file current,
-/// running an automation, showing and saving a result). Each raises the error kinds; the handler
-/// that called it reports them.
+/// and the result's summary with the buttons that save it, open it and remember its automation.
+/// It shows what the run service publishes; its own buttons ask the run service to work.
 class WorkspacePage : public QWidget {
     Q_OBJECT
 
 public:
-    WorkspacePage(MainWindow& window, QWidget* parent = nullptr);
+    WorkspacePage(WindowFrame& window, QWidget* parent = nullptr);
 
     QLabel* file_info = nullptr;
     QLabel* findings = nullptr;
@@ -63,34 +40,13 @@ public:
     QPushButton* open_saved_btn = nullptr;
     QPushButton* open_folder_btn = nullptr;
 
-    /// The chosen spreadsheet, or nothing when cancelled.
-    std::optional<QString> choose_file(const QString& title = QStringLiteral("Choose a spreadsheet"));
-    SheetChoice _choose_sheet(const std::filesystem::path& path);
-    /// Reads the file (the first sheet of a workbook without `sheet`) and makes it current.
-    void _set_file(const std::filesystem::path& path, const std::optional<std::string>& sheet = std::nullopt);
-    /// Shows a table read from `path` in the table preview, with its file line and findings.
-    void _show_file(const std::filesystem::path& path, const Table& table, const std::optional<std::string>& sheet,
-                    const QString& findings_line);
-    /// Forgets the result, the pending automation and the saved output on every page.
-    void _clear_result_state();
-    /// Checks and runs an automation over the current table and shows its result here. A run
-    /// whose columns were matched to a renamed file says how many in its log line.
-    void _run_steps(const Workflow& workflow, std::size_t mapped_columns = 0);
-    void _show_run_result(const RunResult& run_result);
-    void _show_result(const Table& table, const std::vector<std::string>& statistics);
-
-    /// Enables "Remember this setup…": only a completed guided task offers it.
-    void offer_to_remember();
-
-    Overwrite _confirm_overwrite(const std::filesystem::path& target);
-    void _notify_protected_cells(std::int64_t count);
-
     /// Back to the look of a window without a file: no file line, findings, preview or summary.
     void show_empty();
 
 public slots:
     void quick_clean();
-    void save_result();
+    /// "Remember this setup…": stores the automation that produced the shown result.
+    void save_pending_automation();
     void open_saved_file();
     void open_saved_folder();
 
@@ -98,9 +54,14 @@ private:
     void _build();
     void _show_result_cleared();
     void _show_saved_output();
+    void _show_file(const QString& sheet, const QString& findings_line);
+    void _show_result(const QString& summary_text);
+    /// Enables "Remember this setup…": only a completed guided task offers it.
+    void _offer_to_remember();
 
-    MainWindow& window_;
+    WindowFrame& window_;
     Session& session_;
+    Workbench& workbench_;
 };
 
 }  // namespace loomtide::ui

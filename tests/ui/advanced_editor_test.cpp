@@ -91,7 +91,7 @@ private slots:
     void choosing_a_file_fills_the_sheet_choice_and_preview() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
         QCOMPARE(page.adv_summary->text(), QStringLiteral("Load a file to begin."));
 
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(page.adv_original_model->rowCount(), 2);
         QCOMPARE(page.advanced_tabs->currentIndex(), 0);
         // The workspace's own file line is not changed by the editor.
-        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
 
         open_in_editor(scripted, orders_);
         QVERIFY(page.sheet_combo->count() == 0 && !page.sheet_combo->isEnabled());
@@ -121,7 +121,7 @@ private slots:
 
     void a_file_that_cannot_be_read_keeps_the_label_and_leaves_no_table() {
         ScriptedWindow scripted;
-        ui::AdvancedPage& page = scripted.window->advanced();
+        ui::AdvancedPage& page = editor_page(*scripted.window);
         open_in_editor(scripted, orders_);
         const QString broken = path(QStringLiteral("Broken.xlsx"));
         QFile file(broken);
@@ -142,7 +142,7 @@ private slots:
     void build_something_for_my_file_starts_with_the_chosen_kind() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         scripted.dialogs->open_file_answers.push_back(orders_);
         scripted.dialogs->item_answers.push_back(QStringLiteral("Calculate something"));
         QString kind_shown;
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(page.unsaved->text(), UNSAVED);
         QVERIFY(page.advanced_run->isEnabled());
         // The file was made current through the workspace, which now describes it.
-        QVERIFY(window.workspace().file_info->text().startsWith(QStringLiteral("Orders.csv")));
+        QVERIFY(workspace_page(window).file_info->text().startsWith(QStringLiteral("Orders.csv")));
 
         // Cancelling the first step leaves the editor shown with no steps.
         scripted.dialogs->open_file_answers.push_back(orders_);
@@ -191,7 +191,7 @@ private slots:
     void steps_need_a_file_before_they_can_be_added_or_edited() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows({steps_automation("Weekly", {step("remove_empty_rows")})});
         page.workflow_combo->setCurrentIndex(1);
 
@@ -212,7 +212,7 @@ private slots:
     void step_buttons_follow_the_selection_and_the_dirty_rules() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows"), step("sort", R"({"column":"Qty"})")}));
         QCOMPARE(page.name_edit->text(), QStringLiteral("Weekly"));
@@ -268,7 +268,7 @@ private slots:
     void a_guided_automation_is_configured_from_the_home_screen() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows(
             {steps_automation("Weekly", {step("remove_empty_rows")}), compare_automation("Compare exports")});
         QCOMPARE(combo_items(page.workflow_combo), (QStringList{"New automation", "Weekly", "Compare exports"}));
@@ -297,7 +297,7 @@ private slots:
     void the_run_button_follows_the_column_check() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         load(window, steps_automation("Weekly", {step("sort", R"({"column":"Qty"})")}));
         QVERIFY(!page.advanced_run->isEnabled());  // no file yet
         open_in_editor(scripted, orders_);
@@ -312,7 +312,7 @@ private slots:
     void a_name_of_spaces_runs_into_the_invalid_name_message() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.name_edit->setText(QStringLiteral("   "));
@@ -336,7 +336,7 @@ private slots:
     void a_two_step_run_shows_its_result_and_two_bullets() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("", {step("remove_empty_rows"), step("remove_duplicates")}));
         page.advanced_run->click();
@@ -351,9 +351,9 @@ private slots:
         QCOMPARE(page.adv_result_model->rowCount(), 3);
         QCOMPARE(window.session().result()->row_count(), std::size_t{3});
         // The workspace shows nothing of it.
-        QCOMPARE(window.workspace().summary->text(),
+        QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
-        QVERIFY(!window.workspace().save_result_btn->isEnabled());
+        QVERIFY(!workspace_page(window).save_result_btn->isEnabled());
 
         // A failing run keeps the previous result preview.
         load(window, steps_automation("", {step("filter", R"({"column":"Region","condition":"greater_than",)"
@@ -366,7 +366,7 @@ private slots:
     void saving_replaces_an_automation_of_the_same_name_in_any_case() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows(
             {compare_automation("Monthly Compare"), steps_automation("Other", {step("remove_empty_rows")})});
         page.workflow_combo->setCurrentIndex(2);
@@ -404,7 +404,7 @@ private slots:
     void steps_the_rules_refuse_are_not_saved() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows({steps_automation("Weekly", {step("remove_empty_rows")})});
         window.session().actions = {step("rename_column", R"({"column":"Qty","new_name":""})")};
         page.name_edit->setText(QStringLiteral("Broken"));
@@ -430,7 +430,7 @@ private slots:
     void leaving_with_unsaved_changes_asks_first() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.open_advanced();
         QCOMPARE(window.pages->currentIndex(), 2);
@@ -462,7 +462,7 @@ private slots:
     void clearing_loaded_data_empties_the_editor() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, two_sheets_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.mark_dirty();
@@ -482,13 +482,13 @@ private:
 
     static void open_in_editor(ScriptedWindow& scripted, const QString& file) {
         scripted.dialogs->open_file_answers.push_back(file);
-        scripted.window->advanced().choose_file_btn->click();
+        editor_page(*scripted.window).choose_file_btn->click();
     }
 
     /// Loads an automation into the editor as the automation choice does.
     static void load(ui::MainWindow& window, const Workflow& workflow) {
         window.session().set_workflows({workflow});
-        window.advanced().workflow_combo->setCurrentIndex(1);
+        editor_page(window).workflow_combo->setCurrentIndex(1);
     }
 
     QTemporaryDir root_;

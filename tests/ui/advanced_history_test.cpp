@@ -20,6 +20,7 @@
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
+using namespace loomtide::testing;
 
 namespace {
 
@@ -61,7 +62,7 @@ private slots:
     void undo_puts_a_removed_step_back_at_its_place_and_redo_removes_it_again() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         std::vector<Action>& steps = window.session().actions;
 
@@ -97,7 +98,7 @@ private slots:
     void every_kind_of_edit_is_undone_in_reverse_order() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         std::vector<Action>& steps = window.session().actions;
 
@@ -138,7 +139,7 @@ private slots:
     void a_new_file_or_automation_starts_a_new_history() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         page.action_list->setCurrentRow(0);
         page.remove_btn->click();
@@ -163,7 +164,7 @@ private slots:
     void a_preview_after_step_one_of_three_shows_that_table_only() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         page.advanced_run->click();
         QCOMPARE(window.session().result()->row_count(), std::size_t{2});
@@ -198,9 +199,9 @@ private:
     /// The orders file chosen in the editor and an automation of `actions` loaded, unchanged.
     void open_with_steps(ScriptedWindow& scripted, const std::vector<Action>& actions) {
         scripted.dialogs->open_file_answers.push_back(orders_);
-        scripted.window->advanced().choose_file_btn->click();
+        editor_page(*scripted.window).choose_file_btn->click();
         scripted.window->session().set_workflows({Workflow{"Weekly", actions, "steps", SettingValue::object()}});
-        scripted.window->advanced().workflow_combo->setCurrentIndex(1);
+        editor_page(*scripted.window).workflow_combo->setCurrentIndex(1);
         QCOMPARE(scripted.window->session().actions.size(), actions.size());
         QVERIFY(!scripted.window->session().dirty());
     }

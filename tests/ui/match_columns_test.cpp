@@ -201,12 +201,12 @@ private slots:
     void the_editor_takes_the_match_as_an_undoable_edit() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         scripted.dialogs->open_file_answers.push_back(original_);
         page.choose_file_btn->click();
         page.workflow_combo->setCurrentIndex(1);
         QVERIFY(page.advanced_run->isEnabled());
-        window.workspace()._set_file(ui::to_path(renamed_));
+        window.workbench().open_file(ui::to_path(renamed_));
         scripted.dialogs->warning_action_answers.push_back(true);
         scripted.dialogs->dialog_scripts.push_back(
             choose_and_press(QStringLiteral("Land"), &ui::MatchColumnsDialog::run_update_btn));
@@ -245,9 +245,9 @@ private slots:
 
 private:
     static void run_selected_on(ScriptedWindow& scripted, const QString& file) {
-        scripted.window->home().automation_list->setCurrentRow(0);
+        automation_list(*scripted.window).automation_list->setCurrentRow(0);
         scripted.dialogs->open_file_answers.push_back(file);
-        scripted.window->home().run_button->click();
+        automation_list(*scripted.window).run_button->click();
     }
 
     static std::optional<Table> run_starter_on(const QString& file) {
