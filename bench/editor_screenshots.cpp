@@ -21,10 +21,12 @@
 #include "screenshot_support.h"
 #include "ui/action_dialog.h"
 #include "ui/advanced_page.h"
+#include "ui/editor_preview.h"
 #include "ui/main_window.h"
 #include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
+#include "ui/step_editor.h"
 
 namespace {
 
@@ -85,10 +87,10 @@ int main(int argc, char* argv[]) {
     page.open_advanced();
     page.choose_file_btn->click();
     window.session().actions = STEPS;
-    page.refresh_actions();
+    page.steps->refresh_actions();
     page.name_edit->setText(QStringLiteral("Weekly north orders"));
     page.mark_dirty();
-    page.action_list->setCurrentRow(1);
+    page.steps->action_list->setCurrentRow(1);
     QApplication::processEvents();
 
     bool saved = save(window, out.filePath(QStringLiteral("editor-1120x790.png")));
@@ -97,7 +99,7 @@ int main(int argc, char* argv[]) {
     saved = save(window, out.filePath(QStringLiteral("editor-900x650.png"))) && saved;
     page.advanced_run->click();
     saved = save(window, out.filePath(QStringLiteral("editor-run-900x650.png"))) && saved;
-    page.action_list->setCurrentRow(0);
+    page.steps->action_list->setCurrentRow(0);
     page.preview_btn->click();
     saved = save(window, out.filePath(QStringLiteral("editor-preview-900x650.png"))) && saved;
 
@@ -107,7 +109,7 @@ int main(int argc, char* argv[]) {
     loomtide::save_workbook_sheets({{"March", orders}, {"April", orders}}, loomtide::ui::to_path(book));
     dialogs->open_file_answers.push_back(book);
     page.choose_file_btn->click();
-    page.action_list->setCurrentRow(2);
+    page.steps->action_list->setCurrentRow(2);
     saved = save(window, out.filePath(QStringLiteral("editor-workbook-900x650.png"))) && saved;
 
     QStringList columns{"OrderID", "Region", "Product", "Quantity", "Unit Price", "Order Date"};

@@ -24,6 +24,7 @@
 #include "ui/automation_list.h"
 #include "ui/main_window.h"
 #include "ui/match_columns_dialog.h"
+#include "ui/qt_dialog_service.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "ui/dialog_service.h"
 #include "ui/saved_automations.h"
 #include "ui/session.h"
+#include "ui/step_editor.h"
 #include "ui/trimmed.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
@@ -23,10 +24,10 @@ void AdvancedPage::_rebuild_workflow_choice() {
     }
 }
 
-void AdvancedPage::_load_steps(std::vector<Action> steps, const QString& name) {
-    session_.actions = std::move(steps);
+void AdvancedPage::_load_steps(std::vector<Action> loaded, const QString& name) {
+    session_.actions = std::move(loaded);
     name_edit->setText(name);
-    refresh_actions();
+    steps->refresh_actions();
     session_.set_dirty(false);
     unsaved->clear();
     _reset_history();

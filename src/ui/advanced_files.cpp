@@ -2,22 +2,19 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTabWidget>
 
 #include "file_io/reading.h"
 #include "ui/action_dialog.h"
 #include "ui/advanced_page.h"
 #include "ui/busy_cursor.h"
-#include "ui/data_frame_model.h"
 #include "ui/dialog_service.h"
+#include "ui/editor_preview.h"
 #include "ui/elided_label.h"
 #include "ui/paths.h"
 #include "ui/session.h"
-#include "ui/step_commands.h"
+#include "ui/step_editor.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
-
-#include <QUndoStack>
 
 namespace loomtide::ui {
 
@@ -68,17 +65,14 @@ void AdvancedPage::create_custom() {
         }
         window_.show_page(Page::advanced);
         advanced_file->set_full_text(file_name(path));
-        adv_original_model->set_frame(*session_.dataframe);
-        advanced_tabs->setCurrentIndex(0);
+        preview->show_original(*session_.dataframe);
         // The sheet choice follows the file now shown, so it never offers another file's sheets.
         _fill_sheets(sheets);
         session_.actions.clear();
         name_edit->clear();
-        refresh_actions();
+        steps->refresh_actions();
         _reset_history();
-        if (std::optional<Action> first = _ask_for_step(std::nullopt, FIRST_STEPS[position].type)) {
-            history->push(new AddStepCommand(*this, 0, std::move(*first)));
-        }
+        steps->add_first_step(FIRST_STEPS[position].type);
     });
 }
 
@@ -105,7 +99,7 @@ void AdvancedPage::choose_advanced_file() {
     const std::filesystem::path path = to_path(*chosen);
     session_.clear_result();
     session_.dataframe.reset();
-    adv_original_model->set_frame(Table());
+    preview->clear_original();
     session_.file_path = path;
     _reset_history();
     window_.guarded("choose_advanced_file_unexpected", QStringLiteral("Unable to open this file"), [&] {
@@ -113,7 +107,6 @@ void AdvancedPage::choose_advanced_file() {
         _fill_sheets(sheets);
         _read_sheet(path, sheets.empty() ? std::nullopt : std::optional<std::string>(sheets.front()));
         advanced_file->set_full_text(file_name(path));
-        advanced_tabs->setCurrentIndex(0);
         update_advanced_run();
     });
 }
@@ -133,7 +126,7 @@ void AdvancedPage::_read_sheet(const std::filesystem::path& path, const std::opt
         BusyCursor busy;
         session_.dataframe = read_table(path, sheet);
     }
-    adv_original_model->set_frame(*session_.dataframe);
+    preview->show_original(*session_.dataframe);
 }
 
 void AdvancedPage::_advanced_sheet_changed(const QString& sheet) {
@@ -143,9 +136,8 @@ void AdvancedPage::_advanced_sheet_changed(const QString& sheet) {
     window_.guarded("advanced_sheet_unexpected", QStringLiteral("Unable to open sheet"), [&] {
         session_.clear_result();
         session_.dataframe.reset();
-        adv_original_model->set_frame(Table());
+        preview->clear_original();
         _read_sheet(*session_.file_path, sheet.toStdString());
-        advanced_tabs->setCurrentIndex(0);
         update_advanced_run();
     });
 }

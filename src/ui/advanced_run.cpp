@@ -8,26 +8,14 @@
 #include "engine/runner.h"
 #include "ui/advanced_page.h"
 #include "ui/busy_cursor.h"
-#include "ui/data_frame_model.h"
 #include "ui/dialog_service.h"
+#include "ui/editor_preview.h"
 #include "ui/session.h"
-#include "ui/step_commands.h"
+#include "ui/step_editor.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
 
 namespace loomtide::ui {
-
-namespace {
-
-QString summary_of(const QString& heading, const std::vector<std::string>& statistics) {
-    QStringList lines{heading};
-    for (const std::string& line : statistics) {
-        lines << QStringLiteral("\u2022 ") + QString::fromStdString(line);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-}  // namespace
 
 Workflow AdvancedPage::_draft(std::size_t step_count, const QString& name) const {
     Workflow draft;
@@ -47,7 +35,7 @@ void AdvancedPage::run_advanced() {
         window_.workbench().run_matching_columns(
             QStringLiteral("This automation can't run"), _draft(session_.actions.size(), _run_name()),
             {.run = [this](const Workflow& workflow, std::size_t) { _run_draft(workflow); },
-             .update = [this](const Workflow& matched) { _take_matched_steps(matched); }});
+             .update = [this](const Workflow& matched) { steps->take_matched_steps(matched); }});
     });
 }
 
@@ -57,29 +45,14 @@ void AdvancedPage::_run_draft(const Workflow& workflow) {
         BusyCursor busy;
         outcome = run(session_.dataframe, workflow);
     }
-    adv_result_model->set_frame(outcome->dataframe);
-    advanced_tabs->setTabEnabled(1, true);
-    advanced_tabs->setCurrentIndex(1);
-    adv_summary->setText(summary_of(QStringLiteral("Automation completed"), outcome->statistics));
+    preview->show_outcome(outcome->dataframe, QStringLiteral("Automation completed"), outcome->statistics);
     // "Save result…" saves this table; the workspace's summary and buttons stay as they are.
     session_.set_result(std::move(outcome->dataframe));
 }
 
-void AdvancedPage::_take_matched_steps(const Workflow& matched) {
-    // The editor's automation is its steps: they take the match as one edit that can be undone,
-    // and "Save automation" stores it like any other change.
-    history->beginMacro(QStringLiteral("Match columns"));
-    for (std::size_t row = 0; row < matched.actions.size() && row < session_.actions.size(); ++row) {
-        if (matched.actions[row] != session_.actions[row]) {
-            history->push(new EditStepCommand(*this, static_cast<int>(row), matched.actions[row]));
-        }
-    }
-    history->endMacro();
-}
-
 void AdvancedPage::preview_to_here() {
     window_.guarded("preview_steps_unexpected", QStringLiteral("Unable to preview this step"), [this] {
-        const int row = _selected_row();
+        const int row = steps->selected_row();
         if (!session_.dataframe || row < 0) {
             return;
         }
@@ -90,12 +63,9 @@ void AdvancedPage::preview_to_here() {
             outcome = run(session_.dataframe, _draft(through, _run_name()));
         }
         // Only shown: the result to save, the unsaved marker and the steps stay as they were.
-        adv_result_model->set_frame(outcome->dataframe);
-        advanced_tabs->setTabEnabled(1, true);
-        advanced_tabs->setCurrentIndex(1);
-        adv_summary->setText(
-            summary_of(QStringLiteral("Preview after step %1 of %2").arg(through).arg(session_.actions.size()),
-                       outcome->statistics));
+        preview->show_outcome(outcome->dataframe,
+                              QStringLiteral("Preview after step %1 of %2").arg(through).arg(session_.actions.size()),
+                              outcome->statistics);
     });
 }
 

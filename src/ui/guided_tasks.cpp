@@ -13,7 +13,9 @@
 #include "ui/dialog_service.h"
 #include "ui/page_texts.h"
 #include "ui/paths.h"
+#include "ui/remembered_settings.h"
 #include "ui/session.h"
+#include "ui/step_task_workflows.h"
 #include "ui/task_templates.h"
 #include "ui/template_dialog.h"
 #include "ui/window_frame.h"
@@ -22,10 +24,19 @@
 namespace loomtide::ui {
 
 GuidedTasks::GuidedTasks(WindowFrame& window, QObject* parent)
-    : QObject(parent), window_(window), session_(window.session()) {}
+    : QObject(parent), window_(window), session_(window.session()), table_tasks_(window), split_task_(window) {}
 
 void GuidedTasks::launch_template(const std::string& kind) {
     _start(kind, [](TemplateDialog&) {});
+}
+
+void GuidedTasks::run_special(const Workflow& workflow) {
+    if (workflow.kind == "steps") {
+        return;  // automations of steps run on the home page's own road
+    }
+    // The set-up dialog opens with the remembered settings, and the task then runs like a fresh one.
+    const SettingValue config = workflow.config;
+    _start(workflow.kind, [&](TemplateDialog& dialog) { apply_remembered_settings(dialog, config); });
 }
 
 void GuidedTasks::_start(const std::string& kind, const std::function<void(TemplateDialog&)>& prepare) {
@@ -108,19 +119,19 @@ Workflow GuidedTasks::_run_work(const TemplateDialog& dialog) {
         return workflow;
     }
     if (kind == "sales") {
-        return _run_sales(dialog);
+        return table_tasks_.run_sales(dialog, _current_table());
     }
     if (kind == "split") {
-        return _run_split(dialog);
+        return split_task_.run(dialog, _current_table());
     }
     if (kind == "compare") {
-        return _run_compare(dialog);
+        return table_tasks_.run_compare(dialog);
     }
     if (kind == "merge") {
-        return _run_merge(dialog);
+        return table_tasks_.run_merge(dialog);
     }
     if (kind == "combine") {
-        return _run_combine(dialog);
+        return table_tasks_.run_combine(dialog);
     }
     throw std::invalid_argument("unknown guided task");
 }

@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include <QObject>
 
 #include "core/models.h"
 #include "core/table.h"
+#include "ui/split_task.h"
+#include "ui/table_tasks.h"
 
 namespace loomtide::ui {
 
@@ -32,9 +32,6 @@ public:
     void launch_template(const std::string& kind);
     /// Runs the task of an accepted set-up dialog; reports its own failures.
     void execute_template(const TemplateDialog& dialog);
-    /// Saves the groups of a split, as one workbook each in a folder (`per_file`) or as the
-    /// sheets of one workbook.
-    void _save_split(const std::vector<std::pair<std::string, Table>>& groups, bool per_file);
     /// Reopens the set-up dialog of a remembered guided automation with its settings.
     void run_special(const Workflow& workflow);
 
@@ -46,15 +43,12 @@ private:
     bool _open_task_file();
     /// Runs the kind's work and returns the automation that remembers it.
     Workflow _run_work(const TemplateDialog& dialog);
-    Workflow _run_sales(const TemplateDialog& dialog);
-    Workflow _run_split(const TemplateDialog& dialog);
-    Workflow _run_compare(const TemplateDialog& dialog);
-    Workflow _run_merge(const TemplateDialog& dialog);
-    Workflow _run_combine(const TemplateDialog& dialog);
     const Table& _current_table() const;
 
     WindowFrame& window_;
     Session& session_;
+    TableTasks table_tasks_;
+    SplitTask split_task_;
 };
 
 /// Whether a task works on one file chosen before its dialog opens; compare, merge and combine
@@ -62,14 +56,5 @@ private:
 inline bool works_on_chosen_file(std::string_view kind) noexcept {
     return kind == "clean" || kind == "monthly" || kind == "split" || kind == "latest" || kind == "sales";
 }
-
-/// A remembered guided task: its settings, no steps.
-Workflow guided_workflow(std::string name, std::string kind, SettingValue config);
-
-/// The automations of steps that the cleaning, monthly report and latest records tasks build from
-/// their dialogs; `column_count` is that of the current table.
-Workflow clean_workflow(const TemplateDialog& dialog);
-Workflow monthly_workflow(const TemplateDialog& dialog, std::size_t column_count);
-Workflow latest_workflow(const TemplateDialog& dialog);
 
 }  // namespace loomtide::ui

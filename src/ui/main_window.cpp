@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <exception>
+#include <filesystem>
 #include <system_error>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,13 +22,18 @@
 
 #include "core/errors.h"
 #include "core/logging_setup.h"
+#include "file_io/atomic_write.h"
+#include "privacy/privacy.h"
 #include "ui/advanced_page.h"
 #include "ui/guided_tasks.h"
 #include "ui/home_page.h"
 #include "ui/page_texts.h"
 #include "ui/paths.h"
+#include "ui/privacy_dialog.h"
+#include "ui/qt_dialog_service.h"
 #include "ui/saved_automations.h"
 #include "ui/session.h"
+#include "ui/window_header.h"
 #include "ui/window_icon.h"
 #include "ui/workbench.h"
 #include "ui/workspace_page.h"
@@ -46,6 +53,21 @@ std::optional<QString> dropped_spreadsheet(const QMimeData* mime) {
         return path;
     }
     return std::nullopt;
+}
+
+constexpr const char* DELETE_REFUSED =
+    "Loomtide could not delete some of its files, perhaps because another program is using them. "
+    "Files deleted before the problem stay deleted. Your spreadsheets were not touched.";
+
+/// Runs a privacy operation; a file that the system refuses to delete becomes a message the user
+/// can act on.
+template <typename Operation>
+auto deleting(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::filesystem::filesystem_error&) {
+        throw LoomtideError(DELETE_REFUSED);
+    }
 }
 
 }  // namespace
@@ -85,30 +107,11 @@ void MainWindow::_build() {
     layout->setContentsMargins(30, 22, 30, 24);
     layout->setSpacing(12);
 
-    auto* header = new QHBoxLayout();
-    header->setSpacing(10);
-    auto* logo = new QLabel(QStringLiteral("L"), root);
-    logo->setObjectName(QStringLiteral("logoMark"));
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setFixedSize(36, 36);
-    header->addWidget(logo);
-    auto* brand = new QLabel(QStringLiteral("Loomtide"), root);
-    brand->setObjectName(QStringLiteral("title"));
-    header->addWidget(brand);
-    auto* badge = new QLabel(QString::fromUtf8(BADGE_TEXT), root);
-    badge->setObjectName(QStringLiteral("badge"));
-    header->addWidget(badge);
-    header->addStretch();
-    const auto header_button = [&](const QString& text, void (MainWindow::*slot)()) {
-        auto* button = new QPushButton(text, root);
-        button->setObjectName(QStringLiteral("headerButton"));
-        connect(button, &QPushButton::clicked, this, slot);
-        header->addWidget(button);
-    };
-    header_button(QStringLiteral("Share feedback"), &MainWindow::send_feedback);
-    header_button(QStringLiteral("Privacy"), &MainWindow::open_privacy);
-    header_button(QStringLiteral("Help and logs"), &MainWindow::open_logs);
-    layout->addLayout(header);
+    auto* header = new WindowHeader(root);
+    connect(header, &WindowHeader::feedback_requested, this, &MainWindow::send_feedback);
+    connect(header, &WindowHeader::privacy_requested, this, &MainWindow::open_privacy);
+    connect(header, &WindowHeader::logs_requested, this, &MainWindow::open_logs);
+    layout->addWidget(header);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("Settings"));
     settings->addAction(QStringLiteral("Privacy"), this, &MainWindow::open_privacy);
@@ -194,6 +197,86 @@ void MainWindow::send_feedback() {
         }
         error(QStringLiteral("Feedback"),
               QStringLiteral("Please share your feedback with the person who gave you Loomtide."));
+    });
+}
+
+// The privacy dialog's handlers: each asks where it deletes, calls the privacy operation, brings
+// the window's state in line and reports. A failure ends the handler where it happened: the
+// window's state is left as it was and what was deleted before stays deleted.
+void MainWindow::open_privacy() {
+    guarded("open_privacy_unexpected", QStringLiteral("Privacy"), [this] {
+        PrivacyDialog dialog(this);
+        connect(&dialog, &PrivacyDialog::clear_recent_requested, this, &MainWindow::privacy_clear_recent);
+        connect(&dialog, &PrivacyDialog::delete_logs_requested, this, &MainWindow::privacy_delete_logs);
+        connect(&dialog, &PrivacyDialog::delete_automations_requested, this, &MainWindow::privacy_delete_automations);
+        connect(&dialog, &PrivacyDialog::reset_data_requested, this, &MainWindow::privacy_reset_data);
+        dialogs_->exec_dialog(dialog);
+    });
+}
+
+void MainWindow::privacy_clear_recent() {
+    guarded("privacy_clear_recent_unexpected", QStringLiteral("Unable to clear recent files"), [this] {
+        QSettings settings;
+        const int count = clear_recent_files(&settings);
+        dialogs_->information(this, QStringLiteral("Recent files"),
+                              count == 0 ? QStringLiteral("No recent-file history is stored by this version.")
+                                         : QStringLiteral("Cleared %1 legacy recent-file setting(s).").arg(count));
+    });
+}
+
+void MainWindow::privacy_delete_logs() {
+    guarded("privacy_delete_logs_unexpected", QStringLiteral("Unable to delete logs"), [this] {
+        const auto answer = dialogs_->question(
+            this, QStringLiteral("Delete logs?"),
+            QStringLiteral("Delete Loomtide's rotating local logs? File logging will resume the next time Loomtide "
+                           "starts."));
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        const int count = deleting([&] { return delete_logs(target_folder(session_->store.path)); });
+        dialogs_->information(
+            this, QStringLiteral("Logs deleted"),
+            QStringLiteral("Deleted %1 Loomtide log file(s). Your spreadsheets were not touched.").arg(count));
+    });
+}
+
+void MainWindow::privacy_delete_automations() {
+    guarded("privacy_delete_automations_unexpected", QStringLiteral("Unable to delete automations"), [this] {
+        const auto answer = dialogs_->question(
+            this, QStringLiteral("Delete saved automations?"),
+            QStringLiteral("Delete every saved automation, including its name, column names and filter values?"));
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        deleting([&] { delete_saved_automations(session_->store.path); });
+        // The home list and the editor's choice follow the session and offer nothing any more.
+        session_->set_workflows({});
+        dialogs_->information(
+            this, QStringLiteral("Automations deleted"),
+            QStringLiteral("All saved automations were deleted. Your spreadsheets were not touched."));
+    });
+}
+
+void MainWindow::privacy_reset_data() {
+    guarded("privacy_reset_data_unexpected", QStringLiteral("Unable to reset Loomtide data"), [this] {
+        const auto answer = dialogs_->question(
+            this, QStringLiteral("Reset Loomtide data?"),
+            QStringLiteral("Reset Loomtide's saved automations, settings and logs?\n\n"
+                           "Source spreadsheets and exported results outside Loomtide's internal folder will never "
+                           "be deleted."));
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        const std::filesystem::path& automations = session_->store.path;
+        deleting([&] {
+            QSettings settings;
+            return reset_loomtide_data(target_folder(automations), automations, &settings);
+        });
+        session_->set_workflows({});
+        _clear_loaded_data();
+        dialogs_->information(this, QStringLiteral("Loomtide reset"),
+                              QStringLiteral("Internal Loomtide data was deleted. File logging is paused until the "
+                                             "next launch. Your spreadsheets were not touched."));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "ui/dialog_service.h"
 #include "ui/resource_folder.h"
 #include "ui/window_frame.h"
+#include "ui/window_header.h"
 
 class QCloseEvent;
 class QDragEnterEvent;
@@ -29,8 +30,6 @@ class Session;
 class Workbench;
 class WorkspacePage;
 
-/// Text of the version badge in the header; a fixed text of its own.
-inline constexpr const char* BADGE_TEXT = "BETA 0.2.2";
 /// Web address for feedback, set at build time; empty in this release.
 #ifdef LOOMTIDE_FEEDBACK_URL
 inline constexpr const char* FEEDBACK_URL = LOOMTIDE_FEEDBACK_URL;

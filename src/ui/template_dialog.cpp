@@ -3,21 +3,28 @@
 #include <exception>
 #include <utility>
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/cell_ops.h"
 #include "core/errors.h"
 #include "core/logging_setup.h"
+#include "core/text.h"
 #include "file_io/reading.h"
 #include "templates/compare_exports.h"
 #include "templates/lookup_merge.h"
 #include "ui/busy_cursor.h"
+#include "ui/checked_list.h"
 #include "ui/dialog_service.h"
 #include "ui/file_picker.h"
 #include "ui/paths.h"
@@ -147,6 +154,152 @@ void TemplateDialog::_accept() {
         return;
     }
     accept();
+}
+
+// The rows of each kind of set-up dialog, top to bottom, with their start states.
+namespace {
+
+// The first entry from the top whose text contains `word`, compared case-insensitively, becomes
+// current; without one the first entry stays.
+void preselect_by_word(QComboBox& box, std::string_view word) {
+    const std::string folded_word = case_fold(word);
+    for (int index = 0; index < box.count(); ++index) {
+        if (case_fold(box.itemText(index).toStdString()).find(folded_word) != std::string::npos) {
+            box.setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+template <typename Widget>
+Widget* TemplateDialog::_add(const std::string& key, Widget* widget, const std::optional<QString>& label) {
+    // Without a row label a check box or radio button takes the row's whole width.
+    if (label) {
+        form->addRow(*label, widget);
+    } else {
+        form->addRow(widget);
+    }
+    fields[key] = widget;
+    return widget;
+}
+
+void TemplateDialog::_build() {
+    if (kind == "clean") {
+        _build_clean();
+    } else if (kind == "monthly") {
+        _build_monthly();
+    } else if (kind == "split") {
+        _build_split();
+    } else if (kind == "latest") {
+        _build_latest();
+    } else if (kind == "sales") {
+        _build_sales();
+    } else if (kind == "compare" || kind == "merge") {
+        _build_pair();
+    } else if (kind == "combine") {
+        _build_combine();
+    }
+}
+
+void TemplateDialog::_build_clean() {
+    const auto check = [this](const std::string& key, const QString& text, bool on) {
+        auto* box = _add(key, new QCheckBox(text, this));
+        box->setChecked(on);
+    };
+    check("empty", QStringLiteral("Remove completely empty rows"), true);
+    check("duplicates", QStringLiteral("Remove duplicate rows"), true);
+    check("trim", QStringLiteral("Remove extra spaces"), true);
+    check("fill", QStringLiteral("Fill missing values"), false);
+    check("standardize", QStringLiteral("Standardize text"), false);
+    _add("duplicate_columns", checked_list(columns_, QStringList(), this),
+         QStringLiteral("Check duplicates using\n(none = entire row)"));
+    fields["fill_column"] = combo(columns_, QStringLiteral("Fill values in"));
+    _add("fill_value", new QLineEdit(QStringLiteral("Unassigned"), this), QStringLiteral("Use this value"));
+    QStringList text_columns;
+    if (table) {
+        for (std::size_t c = 0; c < table->column_count(); ++c) {
+            if (is_text_column(*table->column(c))) {
+                text_columns << columns_[static_cast<qsizetype>(c)];
+            }
+        }
+    }
+    _add("text_columns", checked_list(columns_, text_columns, this), QStringLiteral("Text columns"));
+    auto* letter_case = new QComboBox(this);
+    letter_case->addItem(QStringLiteral("Lowercase"), QStringLiteral("lowercase"));
+    letter_case->addItem(QStringLiteral("UPPERCASE"), QStringLiteral("uppercase"));
+    _add("case", letter_case, QStringLiteral("Standardize as"));
+}
+
+void TemplateDialog::_build_monthly() {
+    _add("empty", new QCheckBox(QStringLiteral("Remove completely empty rows"), this))->setChecked(true);
+    _add("duplicates", new QCheckBox(QStringLiteral("Remove exact duplicates"), this))->setChecked(true);
+    _add("keep", checked_list(columns_, std::nullopt, this), QStringLiteral("Keep columns"));
+    fields["filter_col"] = combo(columns_, QStringLiteral("Filter column"), true);
+    _add("filter_value", new QLineEdit(this), QStringLiteral("Keep value"));
+    fields["sort_col"] = combo(columns_, QStringLiteral("Sort by"), true);
+    _add("descending", new QCheckBox(QStringLiteral("Descending"), this));
+}
+
+void TemplateDialog::_build_split() {
+    fields["column"] = combo(columns_, QStringLiteral("Split using"));
+    auto* group = new QButtonGroup(this);
+    auto* files = _add("files", new QRadioButton(QStringLiteral("One Excel file per value"), this));
+    auto* sheets = _add("sheets", new QRadioButton(QStringLiteral("One workbook with one sheet per value"), this));
+    group->addButton(files);
+    group->addButton(sheets);
+    files->setChecked(true);
+}
+
+void TemplateDialog::_build_latest() {
+    fields["key"] = combo(columns_, QStringLiteral("Identify the same record using"));
+    fields["date"] = combo(columns_, QStringLiteral("Column containing the date"));
+    auto* group = new QButtonGroup(this);
+    auto* recent = _add("recent", new QRadioButton(QStringLiteral("Most recent record"), this), QStringLiteral("Keep"));
+    auto* old = _add("old", new QRadioButton(QStringLiteral("Oldest record"), this), QString());
+    group->addButton(recent);
+    group->addButton(old);
+    recent->setChecked(true);
+}
+
+void TemplateDialog::_build_sales() {
+    const auto column_box = [this](const std::string& key, const QString& label, bool allow_none,
+                                   std::string_view word) {
+        QComboBox* box = combo(columns_, label, allow_none);
+        preselect_by_word(*box, word);
+        fields[key] = box;
+    };
+    column_box("quantity", QStringLiteral("Quantity column"), false, "quantity");
+    column_box("price", QStringLiteral("Price column"), false, "price");
+    column_box("discount", QStringLiteral("Discount column"), true, "discount");
+    column_box("group", QStringLiteral("Summarize by"), true, "country");
+}
+
+void TemplateDialog::_build_pair() {
+    const bool compare = kind == "compare";
+    const QString first_title = compare ? QStringLiteral("Older file") : QStringLiteral("Main file");
+    const QString second_title = compare ? QStringLiteral("Newer file") : QStringLiteral("Information file");
+    auto* first = _add("first", new FilePicker(first_title, false, dialogs_, this), first_title);
+    auto* second = _add("second", new FilePicker(second_title, false, dialogs_, this), second_title);
+    auto* key = _add("key", new QLineEdit(this), QStringLiteral("Same record identifier"));
+    key->setPlaceholderText(QStringLiteral("For example: EmployeeID or CustomerID"));
+    if (compare) {
+        _add("added", new QCheckBox(QStringLiteral("New records"), this))->setChecked(true);
+        _add("removed", new QCheckBox(QStringLiteral("Removed records"), this))->setChecked(true);
+        _add("changed", new QCheckBox(QStringLiteral("Changed records"), this))->setChecked(true);
+    } else {
+        auto* columns = _add("columns", new QLineEdit(this), QStringLiteral("Information to add\n(comma separated)"));
+        columns->setPlaceholderText(QStringLiteral("Region, AccountManager, CustomerType"));
+    }
+    connect(first, &FilePicker::paths_changed, this, &TemplateDialog::_analyze_pair);
+    connect(second, &FilePicker::paths_changed, this, &TemplateDialog::_analyze_pair);
+}
+
+void TemplateDialog::_build_combine() {
+    _add("files", new FilePicker(QStringLiteral("Choose files"), true, dialogs_, this), QStringLiteral("Files"));
+    _add("source", new QCheckBox(QStringLiteral("Add source filename column"), this))->setChecked(true);
+    _add("dedup", new QCheckBox(QStringLiteral("Remove duplicates after combining"), this));
 }
 
 }  // namespace loomtide::ui

@@ -12,6 +12,7 @@
 #include "support/table_builder.h"
 #include "ui/file_picker.h"
 #include "ui/guided_tasks.h"
+#include "ui/task_templates.h"
 #include "ui/template_dialog.h"
 #include "window_harness.h"
 

@@ -214,11 +214,11 @@ private slots:
 
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{1});
         QCOMPARE(window.session().result()->names()[2], std::string("Land"));
-        QCOMPARE(page.adv_result_model->rowCount(), 3);
+        QCOMPARE(page.preview->adv_result_model->rowCount(), 3);
         QCOMPARE(filter_columns(window.session().actions), std::vector<std::string>{"Land"});
         QVERIFY(window.session().dirty());
         QCOMPARE(WorkflowStore().load(), std::vector<Workflow>{starter_workflow()});
-        page.history->undo();
+        page.steps->history->undo();
         QCOMPARE(window.session().actions, starter_workflow().actions);
     }
 

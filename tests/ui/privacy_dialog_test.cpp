@@ -253,7 +253,7 @@ private slots:
             QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
             QCOMPARE(editor_page(window).advanced_file->text(), QStringLiteral("No file loaded"));
             QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
-            QVERIFY(!editor_page(window).advanced_tabs->isTabEnabled(1));
+            QVERIFY(!editor_page(window).preview->advanced_tabs->isTabEnabled(1));
             QCOMPARE(window.pages->currentIndex(), 0);
             // Nothing of the program's own is left, so its folder is gone too.
             QVERIFY(!std::filesystem::exists(data_directory()));

@@ -170,9 +170,9 @@ private slots:
         QVERIFY(workspace_page(window).findings->text().isEmpty());
         QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
-        QCOMPARE(editor_page(window).adv_summary->text(), QStringLiteral("Load a file to begin."));
+        QCOMPARE(editor_page(window).preview->adv_summary->text(), QStringLiteral("Load a file to begin."));
         QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
-        QVERIFY(!editor_page(window).advanced_tabs->isTabEnabled(1));
+        QVERIFY(!editor_page(window).preview->advanced_tabs->isTabEnabled(1));
         for (QPushButton* button : {workspace_page(window).save_result_btn, workspace_page(window).save_auto_btn,
                                     workspace_page(window).open_saved_btn, workspace_page(window).open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));

@@ -12,6 +12,7 @@
 #include "core/logging_setup.h"
 #include "ui/advanced_page.h"
 #include "ui/automation_list.h"
+#include "ui/editor_preview.h"
 #include "ui/guided_tasks.h"
 #include "ui/home_page.h"
 #include "ui/main_window.h"
@@ -19,6 +20,7 @@
 #include "ui/saved_automations.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
+#include "ui/step_editor.h"
 #include "ui/workbench.h"
 #include "ui/workspace_page.h"
 

@@ -1,5 +1,5 @@
-// The split task: the groups shown stacked as the result, then saved as one workbook per group in
-// a folder or as the sheets of one workbook.
+#include "ui/split_task.h"
+
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -9,32 +9,35 @@
 #include "file_io/split_files.h"
 #include "templates/split_data.h"
 #include "ui/dialog_service.h"
-#include "ui/guided_tasks.h"
 #include "ui/paths.h"
 #include "ui/session.h"
+#include "ui/task_templates.h"
 #include "ui/template_dialog.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
 
 namespace loomtide::ui {
 
-Workflow GuidedTasks::_run_split(const TemplateDialog& dialog) {
+SplitTask::SplitTask(WindowFrame& window) : window_(window) {}
+
+Workflow SplitTask::run(const TemplateDialog& dialog, const Table& table) {
     const std::string column = dialog.field<QComboBox>("column")->currentText().toStdString();
     const bool per_file = dialog.field<QRadioButton>("files")->isChecked();
-    const std::vector<std::pair<std::string, Table>> groups = split_data(_current_table(), column);
+    const std::vector<std::pair<std::string, Table>> groups = split_data(table, column);
     // A table without rows has no group to stack, which ends the task as an unexpected failure
     // before any folder or file name is asked for.
     const Table stacked = stack_split_groups(groups);
     // The result is shown before the save asks where to put it.
     window_.workbench().publish_result(stacked, {"Created " + std::to_string(groups.size()) + " groups"});
-    _save_split(groups, per_file);
+    _save(groups, per_file);
     return guided_workflow("Split file", "split", {{"column", column}, {"files", per_file}});
 }
 
-void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& groups, bool per_file) {
+void SplitTask::_save(const std::vector<std::pair<std::string, Table>>& groups, bool per_file) {
     DialogService& dialogs = window_.dialogs();
     Workbench& workbench = window_.workbench();
-    const std::optional<std::filesystem::path>& source = session_.file_path;
+    Session& session = window_.session();
+    const std::optional<std::filesystem::path>& source = session.file_path;
     std::int64_t protected_cells = 0;
     if (per_file) {
         const QString folder =
@@ -56,7 +59,7 @@ void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& 
             replace = true;
         }
         protected_cells = write_split_files(groups, files, source, replace);
-        session_.set_saved_output(files.folder);
+        session.set_saved_output(files.folder);
     } else {
         const QString chosen =
             dialogs.save_file_name(window_.dialog_parent(), QStringLiteral("Save split workbook"),
@@ -70,7 +73,7 @@ void GuidedTasks::_save_split(const std::vector<std::pair<std::string, Table>>& 
             throw WorkflowError("The existing file was not replaced.");
         }
         protected_cells = save_workbook_sheets(groups, target, source, overwrite == Overwrite::replace);
-        session_.set_saved_output(target);
+        session.set_saved_output(target);
     }
     workbench.notify_protected_cells(protected_cells);
 }

@@ -1,6 +1,5 @@
-// The guided tasks that call their operation directly and show its result themselves: sales,
-// compare, add information and combine. A task that reads files of its own makes one of them the
-// current file only once its work has succeeded, so a failure leaves the workspace as it was.
+#include "ui/table_tasks.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,9 +11,8 @@
 #include "templates/lookup_merge.h"
 #include "templates/sales_summary.h"
 #include "ui/file_picker.h"
-#include "ui/guided_tasks.h"
 #include "ui/paths.h"
-#include "ui/session.h"
+#include "ui/task_templates.h"
 #include "ui/template_dialog.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
@@ -33,15 +31,11 @@ std::filesystem::path first_path(const TemplateDialog& dialog, const std::string
 
 }  // namespace
 
-Workflow guided_workflow(std::string name, std::string kind, SettingValue config) {
-    Workflow workflow;
-    workflow.name = std::move(name);
-    workflow.kind = std::move(kind);
-    workflow.config = std::move(config);
-    return workflow;
-}
+TableTasks::TableTasks(WindowFrame& window) : window_(window) {}
 
-Workflow GuidedTasks::_run_sales(const TemplateDialog& dialog) {
+// A task that reads files of its own makes one of them the current file only once its work has
+// succeeded, so a failure leaves the workspace as it was.
+Workflow TableTasks::run_sales(const TemplateDialog& dialog, const Table& table) {
     const auto column_of = [&](const std::string& key) {
         const QComboBox& box = *dialog.field<QComboBox>(key);
         return column_chosen(box) ? box.currentText().toStdString() : std::string();
@@ -50,14 +44,14 @@ Workflow GuidedTasks::_run_sales(const TemplateDialog& dialog) {
     const std::string price = column_of("price");
     const std::string discount = column_of("discount");
     const std::string group = column_of("group");
-    const Table result = sales_summary(_current_table(), quantity, price, discount, group);
+    const Table result = sales_summary(table, quantity, price, discount, group);
     window_.workbench().publish_result(result,
                                        {"Calculated sales totals", "Output contains " + rows_of(result) + " rows"});
     return guided_workflow("Sales report", "sales",
                            {{"quantity", quantity}, {"price", price}, {"discount", discount}, {"group", group}});
 }
 
-Workflow GuidedTasks::_run_compare(const TemplateDialog& dialog) {
+Workflow TableTasks::run_compare(const TemplateDialog& dialog) {
     const std::filesystem::path newer_path = first_path(dialog, "second");
     const Table older = read_table(first_path(dialog, "first"));
     const Table newer = read_table(newer_path);
@@ -77,7 +71,7 @@ Workflow GuidedTasks::_run_compare(const TemplateDialog& dialog) {
     return guided_workflow("Compare exports", "compare", {{"key", key}, {"include", include}});
 }
 
-Workflow GuidedTasks::_run_merge(const TemplateDialog& dialog) {
+Workflow TableTasks::run_merge(const TemplateDialog& dialog) {
     const std::filesystem::path main_path = first_path(dialog, "first");
     const Table main = read_table(main_path);
     const Table information = read_table(first_path(dialog, "second"));
@@ -91,7 +85,7 @@ Workflow GuidedTasks::_run_merge(const TemplateDialog& dialog) {
     return guided_workflow("Add information", "merge", {{"key", key}, {"columns", columns}});
 }
 
-Workflow GuidedTasks::_run_combine(const TemplateDialog& dialog) {
+Workflow TableTasks::run_combine(const TemplateDialog& dialog) {
     std::vector<std::filesystem::path> paths;
     for (const QString& path : dialog.field<FilePicker>("files")->paths) {
         paths.push_back(to_path(path));

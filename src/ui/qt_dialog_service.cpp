@@ -1,4 +1,4 @@
-#include "ui/dialog_service.h"
+#include "ui/qt_dialog_service.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,5 +1,7 @@
 // The three guided tasks that become automations of ordinary steps: each step only under its
 // condition, in a fixed order.
+#include "ui/step_task_workflows.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 #include <QRadioButton>
 
 #include "ui/checked_list.h"
-#include "ui/guided_tasks.h"
 #include "ui/template_dialog.h"
 
 namespace loomtide::ui {

@@ -1,13 +1,11 @@
-// Running a remembered guided automation again: the set-up dialog opens with the remembered
-// settings, and the task then runs like a fresh one. Settings that are absent, or name a column
-// the new file lacks, leave the dialog's own start state.
+#include "ui/remembered_settings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
 
-#include "ui/guided_tasks.h"
 #include "ui/template_dialog.h"
 
 namespace loomtide::ui {
@@ -52,7 +50,9 @@ void select_saved(const TemplateDialog& dialog, const SettingValue& config, cons
     }
 }
 
-void apply_settings(const TemplateDialog& dialog, const SettingValue& config) {
+}  // namespace
+
+void apply_remembered_settings(const TemplateDialog& dialog, const SettingValue& config) {
     const std::string& kind = dialog.kind;
     if (kind == "split") {
         select_saved(dialog, config, "column");
@@ -84,16 +84,6 @@ void apply_settings(const TemplateDialog& dialog, const SettingValue& config) {
             }
         }
     }
-}
-
-}  // namespace
-
-void GuidedTasks::run_special(const Workflow& workflow) {
-    if (workflow.kind == "steps") {
-        return;  // automations of steps run on the home page's own road
-    }
-    const SettingValue config = workflow.config;
-    _start(workflow.kind, [&](TemplateDialog& dialog) { apply_settings(dialog, config); });
 }
 
 }  // namespace loomtide::ui
