@@ -19,14 +19,14 @@
 #include "core/logging_setup.h"
 #include "file_io/export.h"
 #include "screenshot_support.h"
-#include "ui/action_dialog.h"
-#include "ui/advanced_page.h"
-#include "ui/editor_preview.h"
-#include "ui/main_window.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_preview.h"
+#include "ui/editor/step_editor.h"
+#include "ui/frame/main_window.h"
 #include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
-#include "ui/step_editor.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <QTemporaryDir>
 
 #include "screenshot_support.h"
-#include "ui/file_picker.h"
-#include "ui/guided_tasks.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
+#include "ui/guided/guided_tasks.h"
+#include "ui/guided/template_dialog.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/task_templates.h"
-#include "ui/template_dialog.h"
+#include "ui/widgets/file_picker.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <QTimer>
 
 #include "screenshot_support.h"
-#include "ui/automation_list.h"
-#include "ui/main_window.h"
-#include "ui/match_columns_dialog.h"
+#include "ui/dialogs/match_columns_dialog.h"
+#include "ui/frame/main_window.h"
+#include "ui/home/automation_list.h"
 #include "ui/qt_dialog_service.h"
 #include "ui/scripted_dialog_service.h"
 

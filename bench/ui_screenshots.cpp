@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 
 #include "screenshot_support.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
+#include "ui/home/home_page.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "file_io/reading.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialog_service.h"
-#include "ui/match_columns_dialog.h"
+#include "ui/dialogs/match_columns_dialog.h"
 #include "ui/page_texts.h"
 #include "ui/paths.h"
 #include "ui/session.h"

@@ -15,9 +15,9 @@
 
 #include "file_io/export.h"
 #include "support/table_builder.h"
-#include "ui/action_dialog.h"
-#include "ui/data_frame_model.h"
+#include "ui/dialogs/action_dialog.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -466,7 +466,7 @@ private slots:
         open_in_editor(scripted, two_sheets_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.mark_dirty();
-        window._clear_loaded_data();
+        window.clear_loaded_data();
         QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
         QVERIFY(page.name_edit->text().isEmpty() && page.unsaved->text().isEmpty());
         QCOMPARE(page.sheet_combo->count(), 0);

@@ -12,10 +12,10 @@
 #include <QtTest>
 
 #include "file_io/reading.h"
-#include "ui/action_dialog.h"
-#include "ui/action_summary.h"
-#include "ui/data_frame_model.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/dialogs/action_summary.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;

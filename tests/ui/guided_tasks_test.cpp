@@ -20,10 +20,10 @@
 #include "guided_harness.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
-#include "ui/guided_tasks.h"
+#include "ui/guided/guided_tasks.h"
 #include "ui/paths.h"
 #include "ui/task_templates.h"
+#include "ui/widgets/data_frame_model.h"
 
 using namespace loomtide;
 using namespace loomtide::testing;

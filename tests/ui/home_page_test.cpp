@@ -13,9 +13,9 @@
 
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
+#include "ui/dialogs/welcome_dialog.h"
+#include "ui/frame/style.h"
 #include "ui/paths.h"
-#include "ui/style.h"
-#include "ui/welcome_dialog.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;

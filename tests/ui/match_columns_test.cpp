@@ -12,9 +12,9 @@
 #include "storage/workflow_store.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
-#include "ui/match_columns_dialog.h"
+#include "ui/dialogs/match_columns_dialog.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;

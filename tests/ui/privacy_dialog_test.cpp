@@ -13,8 +13,8 @@
 
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
+#include "ui/dialogs/privacy_dialog.h"
 #include "ui/paths.h"
-#include "ui/privacy_dialog.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;

@@ -13,8 +13,8 @@
 
 #include "core/logging_setup.h"
 #include "core/table.h"
-#include "ui/data_frame_model.h"
-#include "ui/style.h"
+#include "ui/frame/style.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;

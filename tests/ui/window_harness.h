@@ -10,19 +10,19 @@
 #include <QtTest>
 
 #include "core/logging_setup.h"
-#include "ui/advanced_page.h"
-#include "ui/automation_list.h"
-#include "ui/editor_preview.h"
-#include "ui/guided_tasks.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_preview.h"
+#include "ui/editor/step_editor.h"
+#include "ui/frame/main_window.h"
+#include "ui/guided/guided_tasks.h"
+#include "ui/home/automation_list.h"
+#include "ui/home/home_page.h"
 #include "ui/paths.h"
 #include "ui/saved_automations.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
-#include "ui/step_editor.h"
 #include "ui/workbench.h"
-#include "ui/workspace_page.h"
+#include "ui/workspace/workspace_page.h"
 
 namespace loomtide::testing {
 

@@ -13,8 +13,8 @@
 #include "file_io/export.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
