@@ -21,6 +21,7 @@
 #include "screenshot_support.h"
 #include "ui/dialogs/action_dialog.h"
 #include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_file_bar.h"
 #include "ui/editor/editor_preview.h"
 #include "ui/editor/step_editor.h"
 #include "ui/frame/main_window.h"
@@ -85,7 +86,7 @@ int main(int argc, char* argv[]) {
     dialogs->open_file_answers.push_back(write_orders(scratch));
     window.show();
     page.open_advanced();
-    page.choose_file_btn->click();
+    page.file_bar->choose_file_btn->click();
     window.session().actions = STEPS;
     page.steps->refresh_actions();
     page.name_edit->setText(QStringLiteral("Weekly north orders"));
@@ -108,7 +109,7 @@ int main(int argc, char* argv[]) {
     const loomtide::Table orders = *window.session().dataframe;
     loomtide::save_workbook_sheets({{"March", orders}, {"April", orders}}, loomtide::ui::to_path(book));
     dialogs->open_file_answers.push_back(book);
-    page.choose_file_btn->click();
+    page.file_bar->choose_file_btn->click();
     page.steps->action_list->setCurrentRow(2);
     saved = save(window, out.filePath(QStringLiteral("editor-workbook-900x650.png"))) && saved;
 

@@ -92,28 +92,28 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         ui::AdvancedPage& page = editor_page(window);
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
         QCOMPARE(page.preview->adv_summary->text(), QStringLiteral("Load a file to begin."));
 
         open_in_editor(scripted, book_);
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Book.xlsx"));
-        QCOMPARE(combo_items(page.sheet_combo), QStringList{"Sheet1"});
-        QVERIFY(!page.sheet_combo->isEnabled());
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Book.xlsx"));
+        QCOMPARE(combo_items(page.file_bar->sheet_combo), QStringList{"Sheet1"});
+        QVERIFY(!page.file_bar->sheet_combo->isEnabled());
         QCOMPARE(page.preview->adv_original_model->rowCount(), 2);
         QCOMPARE(page.preview->advanced_tabs->currentIndex(), 0);
         // The workspace's own file line is not changed by the editor.
         QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
 
         open_in_editor(scripted, orders_);
-        QVERIFY(page.sheet_combo->count() == 0 && !page.sheet_combo->isEnabled());
-        QVERIFY(page.sheet_combo->isHidden());  // an empty choice is not shown
+        QVERIFY(page.file_bar->sheet_combo->count() == 0 && !page.file_bar->sheet_combo->isEnabled());
+        QVERIFY(page.file_bar->sheet_combo->isHidden());  // an empty choice is not shown
         QCOMPARE(page.preview->adv_original_model->columnCount(), 3);
 
         open_in_editor(scripted, two_sheets_);
-        QCOMPARE(combo_items(page.sheet_combo), (QStringList{"First", "Second"}));
-        QVERIFY(page.sheet_combo->isEnabled());
+        QCOMPARE(combo_items(page.file_bar->sheet_combo), (QStringList{"First", "Second"}));
+        QVERIFY(page.file_bar->sheet_combo->isEnabled());
         QCOMPARE(window.session().dataframe->names(), (std::vector<std::string>{"Region", "Qty"}));
-        page.sheet_combo->setCurrentIndex(1);
+        page.file_bar->sheet_combo->setCurrentIndex(1);
         QCOMPARE(window.session().dataframe->names(), std::vector<std::string>{"Customer"});
         QCOMPARE(page.preview->adv_original_model->columnCount(), 1);
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
@@ -133,7 +133,7 @@ private slots:
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("Unable to open this file"));
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Orders.csv"));
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Orders.csv"));
         QVERIFY(!scripted.window->session().dataframe);
         QCOMPARE(ui::to_qstring(*scripted.window->session().file_path), broken);
         QCOMPARE(page.preview->adv_original_model->rowCount(), 0);
@@ -165,7 +165,7 @@ private slots:
                                                    "Calculate something", "Organize data"}));
         QCOMPARE(kind_shown, QStringLiteral("Calculate a column"));
         QCOMPARE(window.pages->currentIndex(), 2);
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Orders.csv"));
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Orders.csv"));
         QCOMPARE(items_of(page.steps->action_list), QStringList{"1.  Calculate Double = Qty * 2"});
         QVERIFY(window.session().dirty());
         QCOMPARE(page.unsaved->text(), UNSAVED);
@@ -467,9 +467,9 @@ private slots:
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.mark_dirty();
         window.clear_loaded_data();
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
         QVERIFY(page.name_edit->text().isEmpty() && page.unsaved->text().isEmpty());
-        QCOMPARE(page.sheet_combo->count(), 0);
+        QCOMPARE(page.file_bar->sheet_combo->count(), 0);
         QCOMPARE(page.steps->action_list->count(), 0);
         QVERIFY(!page.advanced_run->isEnabled());
         QCOMPARE(page.steps->history->count(), 0);
@@ -482,7 +482,7 @@ private:
 
     static void open_in_editor(ScriptedWindow& scripted, const QString& file) {
         scripted.dialogs->open_file_answers.push_back(file);
-        editor_page(*scripted.window).choose_file_btn->click();
+        editor_page(*scripted.window).file_bar->choose_file_btn->click();
     }
 
     /// Loads an automation into the editor as the automation choice does.

@@ -146,7 +146,7 @@ private slots:
         QVERIFY(window.session().dirty());
 
         scripted.dialogs->open_file_answers.push_back(orders_);
-        page.choose_file_btn->click();
+        page.file_bar->choose_file_btn->click();
         QCOMPARE(page.steps->history->count(), 0);
         QCOMPARE(window.session().actions.size(), std::size_t{2});
         // The changes made before are still unsaved, so no undo can reach a saved state now.
@@ -199,7 +199,7 @@ private:
     /// The orders file chosen in the editor and an automation of `actions` loaded, unchanged.
     void open_with_steps(ScriptedWindow& scripted, const std::vector<Action>& actions) {
         scripted.dialogs->open_file_answers.push_back(orders_);
-        editor_page(*scripted.window).choose_file_btn->click();
+        editor_page(*scripted.window).file_bar->choose_file_btn->click();
         scripted.window->session().set_workflows({Workflow{"Weekly", actions, "steps", SettingValue::object()}});
         editor_page(*scripted.window).workflow_combo->setCurrentIndex(1);
         QCOMPARE(scripted.window->session().actions.size(), actions.size());

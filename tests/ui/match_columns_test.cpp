@@ -203,7 +203,7 @@ private slots:
         ui::MainWindow& window = *scripted.window;
         ui::AdvancedPage& page = editor_page(window);
         scripted.dialogs->open_file_answers.push_back(original_);
-        page.choose_file_btn->click();
+        page.file_bar->choose_file_btn->click();
         page.workflow_combo->setCurrentIndex(1);
         QVERIFY(page.advanced_run->isEnabled());
         window.workbench().open_file(ui::to_path(renamed_));

@@ -251,7 +251,7 @@ private slots:
             QCOMPARE(automation_list(window).automation_list->count(), 0);
             QVERIFY(!window.session().file_path && !window.session().dataframe && !window.session().result());
             QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
-            QCOMPARE(editor_page(window).advanced_file->text(), QStringLiteral("No file loaded"));
+            QCOMPARE(editor_page(window).file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
             QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
             QVERIFY(!editor_page(window).preview->advanced_tabs->isTabEnabled(1));
             QCOMPARE(window.pages->currentIndex(), 0);

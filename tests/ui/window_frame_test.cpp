@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!window.session().pending_workflow);
         QVERIFY(window.session().actions.empty() && window.session().workflows().empty());
         QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(editor_page(window).advanced_file->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(editor_page(window).file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
         QVERIFY(workspace_page(window).findings->text().isEmpty());
         QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));

@@ -11,6 +11,7 @@
 
 #include "core/logging_setup.h"
 #include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_file_bar.h"
 #include "ui/editor/editor_preview.h"
 #include "ui/editor/step_editor.h"
 #include "ui/frame/main_window.h"
@@ -21,6 +22,7 @@
 #include "ui/saved_automations.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/workbench.h"
 #include "ui/workspace/workspace_page.h"
 

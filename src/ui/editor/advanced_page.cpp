@@ -18,6 +18,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/dialog_service.h"
 #include "ui/dialogs/action_dialog.h"
+#include "ui/editor/editor_file_bar.h"
 #include "ui/editor/editor_preview.h"
 #include "ui/editor/step_editor.h"
 #include "ui/page_texts.h"
@@ -45,10 +46,6 @@ constexpr FirstStep FIRST_STEPS[] = {
     {"Clean data", "remove_empty_rows"},         {"Keep or remove rows", "filter"}, {"Change columns", "keep_columns"},
     {"Calculate something", "calculate_column"}, {"Organize data", "sort"},
 };
-
-QString file_name(const std::filesystem::path& path) {
-    return QFileInfo(to_qstring(path)).fileName();
-}
 
 }  // namespace
 
@@ -91,20 +88,15 @@ QWidget* AdvancedPage::build_steps_column() {
     eyebrow->setObjectName(QStringLiteral("eyebrow"));
     steps_layout->addWidget(eyebrow);
 
-    auto* file_row = new QHBoxLayout();
-    advanced_file = new ElidedLabel(QString::fromUtf8(NO_FILE_TEXT), column);
-    file_row->addWidget(advanced_file, 1);
-    choose_file_btn = named_button(QStringLiteral("Choose file\u2026"), nullptr, column);
-    connect(choose_file_btn, &QPushButton::clicked, this, &AdvancedPage::choose_advanced_file);
-    file_row->addWidget(choose_file_btn);
-    steps_layout->addLayout(file_row);
-
-    // Shown only while it has a sheet to name: a CSV file has none.
-    sheet_combo = new QComboBox(column);
-    sheet_combo->setEnabled(false);
-    sheet_combo->setVisible(false);
-    connect(sheet_combo, &QComboBox::currentTextChanged, this, &AdvancedPage::advanced_sheet_changed);
-    steps_layout->addWidget(sheet_combo);
+    file_bar = new EditorFileBar(window_, column);
+    connect(file_bar, &EditorFileBar::file_chosen, this, &AdvancedPage::reset_history);
+    // The preview column is built after this one: it is looked up when the signal comes.
+    connect(file_bar, &EditorFileBar::reading, this, [this] { preview->clear_original(); });
+    connect(file_bar, &EditorFileBar::table_read, this, [this] {
+        preview->show_original(*session_.dataframe);
+        update_advanced_run();
+    });
+    steps_layout->addWidget(file_bar);
     workflow_combo = new QComboBox(column);
     connect(workflow_combo, &QComboBox::currentIndexChanged, this, &AdvancedPage::workflow_changed);
     steps_layout->addWidget(workflow_combo);
@@ -140,13 +132,9 @@ void AdvancedPage::show_dirty(bool dirty) {
 
 void AdvancedPage::show_empty() {
     preview->show_empty();
-    advanced_file->set_full_text(QString::fromUtf8(NO_FILE_TEXT));
+    file_bar->show_empty();
     name_edit->clear();
     unsaved->clear();
-    // With no file path set, emptying the sheet selector loads nothing.
-    sheet_combo->clear();
-    sheet_combo->setEnabled(false);
-    sheet_combo->setVisible(false);
     steps->refresh_actions();
     reset_history();
 }
@@ -225,10 +213,8 @@ void AdvancedPage::create_custom() {
             return;
         }
         window_.show_page(Page::advanced);
-        advanced_file->set_full_text(file_name(path));
+        file_bar->show_file(path, sheets);
         preview->show_original(*session_.dataframe);
-        // The sheet choice follows the file now shown, so it never offers another file's sheets.
-        fill_sheets(sheets);
         session_.actions.clear();
         name_edit->clear();
         steps->refresh_actions();
@@ -249,57 +235,6 @@ void AdvancedPage::leave_advanced() {
         // The steps and the name stay for the next visit, now counted as unchanged.
         mark_saved();
         window_.show_page(Page::home);
-    });
-}
-
-void AdvancedPage::choose_advanced_file() {
-    const std::optional<QString> chosen = window_.workbench().choose_file();
-    if (!chosen) {
-        return;
-    }
-    const std::filesystem::path path = to_path(*chosen);
-    session_.clear_result();
-    session_.dataframe.reset();
-    preview->clear_original();
-    session_.file_path = path;
-    reset_history();
-    window_.guarded("choose_advanced_file_unexpected", QStringLiteral("Unable to open this file"), [&] {
-        const std::vector<std::string> sheets = list_sheets(path);
-        fill_sheets(sheets);
-        read_sheet(path, sheets.empty() ? std::nullopt : std::optional<std::string>(sheets.front()));
-        advanced_file->set_full_text(file_name(path));
-        update_advanced_run();
-    });
-}
-
-void AdvancedPage::fill_sheets(const std::vector<std::string>& sheets) {
-    const QSignalBlocker quiet(sheet_combo);
-    sheet_combo->clear();
-    for (const std::string& sheet : sheets) {
-        sheet_combo->addItem(QString::fromStdString(sheet));
-    }
-    sheet_combo->setEnabled(sheets.size() >= 2);
-    sheet_combo->setVisible(!sheets.empty());
-}
-
-void AdvancedPage::read_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet) {
-    {
-        BusyCursor busy;
-        session_.dataframe = read_table(path, sheet);
-    }
-    preview->show_original(*session_.dataframe);
-}
-
-void AdvancedPage::advanced_sheet_changed(const QString& sheet) {
-    if (!session_.file_path || sheet.isEmpty()) {
-        return;
-    }
-    window_.guarded("advanced_sheet_unexpected", QStringLiteral("Unable to open sheet"), [&] {
-        session_.clear_result();
-        session_.dataframe.reset();
-        preview->clear_original();
-        read_sheet(*session_.file_path, sheet.toStdString());
-        update_advanced_run();
     });
 }
 

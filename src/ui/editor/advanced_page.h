@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include "core/models.h"
-#include "ui/widgets/elided_label.h"
 
 class QComboBox;
 class QLabel;
@@ -18,6 +17,7 @@ class QPushButton;
 
 namespace loomtide::ui {
 
+class EditorFileBar;
 class EditorPreview;
 class StepEditor;
 
@@ -34,8 +34,7 @@ class AdvancedPage : public QWidget {
 public:
     AdvancedPage(WindowFrame& window, QWidget* parent = nullptr);
 
-    ElidedLabel* advanced_file = nullptr;
-    QComboBox* sheet_combo = nullptr;
+    EditorFileBar* file_bar = nullptr;
     QComboBox* workflow_combo = nullptr;
     QLineEdit* name_edit = nullptr;
     QLabel* unsaved = nullptr;
@@ -44,7 +43,6 @@ public:
     EditorPreview* preview = nullptr;
 
     QPushButton* back_btn = nullptr;
-    QPushButton* choose_file_btn = nullptr;
     QPushButton* preview_btn = nullptr;
     QPushButton* save_automation_btn = nullptr;
 
@@ -58,7 +56,6 @@ public slots:
     void open_advanced();
     /// "←  Back to simple mode", asking first while there are unsaved changes.
     void leave_advanced();
-    void choose_advanced_file();
     void mark_dirty();
     void save_advanced();
     /// "Run automation" is enabled only when the steps pass the column check on the current table.
@@ -68,7 +65,6 @@ public slots:
     void preview_to_here();
 
 private slots:
-    void advanced_sheet_changed(const QString& sheet);
     void workflow_changed(int index);
 
 private:
@@ -83,8 +79,6 @@ private:
     void mark_saved();
 
     void load_steps(std::vector<Action> loaded, const QString& name);
-    void read_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet);
-    void fill_sheets(const std::vector<std::string>& sheets);
     /// An automation of kind "steps" with the first `step_count` steps, named `name`.
     Workflow draft(std::size_t step_count, const QString& name) const;
     /// The name a run uses: the name field as typed, or "Draft" when it is empty.
