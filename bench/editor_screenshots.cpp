@@ -19,9 +19,12 @@
 #include "core/logging_setup.h"
 #include "file_io/export.h"
 #include "screenshot_support.h"
-#include "ui/action_dialog.h"
-#include "ui/advanced_page.h"
-#include "ui/main_window.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_file_bar.h"
+#include "ui/editor/editor_preview.h"
+#include "ui/editor/step_editor.h"
+#include "ui/frame/main_window.h"
 #include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
@@ -79,16 +82,16 @@ int main(int argc, char* argv[]) {
 
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);
-    loomtide::ui::AdvancedPage& page = window.advanced();
+    loomtide::ui::AdvancedPage& page = *window.findChild<loomtide::ui::AdvancedPage*>();
     dialogs->open_file_answers.push_back(write_orders(scratch));
     window.show();
     page.open_advanced();
-    page.choose_file_btn->click();
+    page.file_bar->choose_file_btn->click();
     window.session().actions = STEPS;
-    page.refresh_actions();
+    page.steps->refresh_actions();
     page.name_edit->setText(QStringLiteral("Weekly north orders"));
     page.mark_dirty();
-    page.action_list->setCurrentRow(1);
+    page.steps->action_list->setCurrentRow(1);
     QApplication::processEvents();
 
     bool saved = save(window, out.filePath(QStringLiteral("editor-1120x790.png")));
@@ -97,7 +100,7 @@ int main(int argc, char* argv[]) {
     saved = save(window, out.filePath(QStringLiteral("editor-900x650.png"))) && saved;
     page.advanced_run->click();
     saved = save(window, out.filePath(QStringLiteral("editor-run-900x650.png"))) && saved;
-    page.action_list->setCurrentRow(0);
+    page.steps->action_list->setCurrentRow(0);
     page.preview_btn->click();
     saved = save(window, out.filePath(QStringLiteral("editor-preview-900x650.png"))) && saved;
 
@@ -106,8 +109,8 @@ int main(int argc, char* argv[]) {
     const loomtide::Table orders = *window.session().dataframe;
     loomtide::save_workbook_sheets({{"March", orders}, {"April", orders}}, loomtide::ui::to_path(book));
     dialogs->open_file_answers.push_back(book);
-    page.choose_file_btn->click();
-    page.action_list->setCurrentRow(2);
+    page.file_bar->choose_file_btn->click();
+    page.steps->action_list->setCurrentRow(2);
     saved = save(window, out.filePath(QStringLiteral("editor-workbook-900x650.png"))) && saved;
 
     QStringList columns{"OrderID", "Region", "Product", "Quantity", "Unit Price", "Order Date"};

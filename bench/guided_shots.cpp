@@ -19,12 +19,12 @@
 #include <QTemporaryDir>
 
 #include "screenshot_support.h"
-#include "ui/file_picker.h"
-#include "ui/guided_tasks.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
+#include "ui/guided/guided_tasks.h"
+#include "ui/guided/template_dialog.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/task_templates.h"
-#include "ui/template_dialog.h"
+#include "ui/widgets/file_picker.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int main(int argc, char* argv[]) {
             // The comparison runs, so the window shows its result.
             return kind == "compare" ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
         });
-        window.guided().launch_template(kind);
+        window.findChild<loomtide::ui::GuidedTasks*>()->launch_template(kind);
         if (kind == "compare") {
             ok = save_shown(window, out.filePath(QStringLiteral("compare-result-window.png"))) && ok;
         }

@@ -21,9 +21,10 @@
 #include <QTimer>
 
 #include "screenshot_support.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
-#include "ui/match_columns_dialog.h"
+#include "ui/dialogs/match_columns_dialog.h"
+#include "ui/frame/main_window.h"
+#include "ui/home/automation_list.h"
+#include "ui/qt_dialog_service.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace {
@@ -99,8 +100,9 @@ int main(int argc, char* argv[]) {
         match.hide();
         return match.result();
     });
-    window.home().automation_list->setCurrentRow(0);
-    window.home().run_selected();
+    auto* automations = window.findChild<loomtide::ui::AutomationList*>();
+    automations->automation_list->setCurrentRow(0);
+    automations->run_selected();
     QApplication::processEvents();
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/match-result-900x650.png"));
     // Many renamed columns: the rows scroll and the buttons stay in view.

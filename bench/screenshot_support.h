@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "ui/style.h"
+#include "ui/frame/style.h"
 
 // Shared by the screenshot drivers: a scratch data folder and settings file, and saving a picture.
 namespace loomtide::bench {

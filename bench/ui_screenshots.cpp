@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 
 #include "screenshot_support.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
+#include "ui/home/home_page.h"
 #include "ui/scripted_dialog_service.h"
 
 namespace {
@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     ok = welcome_saved && save_picture(window.grab(), folder + QStringLiteral("/home-900x650.png"));
     // At the smallest size the page scrolls; its lower end holds the saved automations.
-    auto* scroll = window.home().findChild<QScrollArea*>();
+    auto* scroll = window.findChild<loomtide::ui::HomePage*>()->findChild<QScrollArea*>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QApplication::processEvents();
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/home-900x650-scrolled.png"));
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/home-1120x790.png"));
 
     window.resize(900, 650);
-    window.home().try_demo();
+    window.findChild<loomtide::ui::HomePage*>()->try_demo();
     QApplication::processEvents();
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/demo-result-900x650.png"));
     for (const auto& call : dialogs->calls) {

@@ -21,11 +21,11 @@
 #include <QUrl>
 
 #include "core/logging_setup.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/style.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
-#include "ui/style.h"
-#include "ui/workspace_page.h"
+#include "ui/workspace/workspace_page.h"
 
 int main(int argc, char* argv[]) {
     loomtide::configure_logging();
@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
 
     timer.restart();
     cpu = std::clock();
-    window.workspace().quick_clean_btn->click();
+    window.findChild<loomtide::ui::WorkspacePage*>()->quick_clean_btn->click();
     window.repaint();
     QApplication::processEvents();
     const qint64 tidy_ns = timer.nsecsElapsed();

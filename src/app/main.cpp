@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "core/logging_setup.h"
-#include "ui/main_window.h"
-#include "ui/style.h"
-#include "ui/window_icon.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/style.h"
+#include "ui/frame/window_icon.h"
 
 int main(int argc, char* argv[]) {
     // The log comes first, so that its start line is written even if the window fails to start.

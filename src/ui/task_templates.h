@@ -2,7 +2,11 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/models.h"
 
 namespace loomtide::ui {
 
@@ -33,6 +37,15 @@ constexpr std::optional<TaskTemplate> find_template(std::string_view kind) {
         }
     }
     return std::nullopt;
+}
+
+/// A remembered guided task: its settings, no steps.
+inline Workflow guided_workflow(std::string name, std::string kind, SettingValue config) {
+    Workflow workflow;
+    workflow.name = std::move(name);
+    workflow.kind = std::move(kind);
+    workflow.config = std::move(config);
+    return workflow;
 }
 
 }  // namespace loomtide::ui

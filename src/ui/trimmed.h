@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -13,6 +14,17 @@ namespace loomtide::ui {
 inline QString trimmed(const QString& text) {
     const std::string utf8 = text.toStdString();
     return QString::fromStdString(std::string(trim_whitespace(utf8)));
+}
+
+/// A name typed into a dialog without white space at both ends, or nothing when only white
+/// space (or nothing) was typed.
+inline std::optional<std::string> trimmed_name(const QString& typed) {
+    const std::string text = typed.toStdString();
+    const std::string_view name = trim_whitespace(text);
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    return std::string(name);
 }
 
 }  // namespace loomtide::ui

@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "ui/action_dialog.h"
-#include "ui/action_summary.h"
-#include "ui/checked_list.h"
-#include "ui/condition_table.h"
-#include "ui/step_forms.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/dialogs/action_summary.h"
+#include "ui/dialogs/condition_table.h"
+#include "ui/dialogs/step_forms.h"
+#include "ui/widgets/checked_list.h"
 #include "window_harness.h"
 
 using namespace loomtide;

@@ -15,9 +15,9 @@
 
 #include "file_io/export.h"
 #include "support/table_builder.h"
-#include "ui/action_dialog.h"
-#include "ui/data_frame_model.h"
+#include "ui/dialogs/action_dialog.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -91,37 +91,37 @@ private slots:
     void choosing_a_file_fills_the_sheet_choice_and_preview() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(page.adv_summary->text(), QStringLiteral("Load a file to begin."));
+        ui::AdvancedPage& page = editor_page(window);
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(page.preview->adv_summary->text(), QStringLiteral("Load a file to begin."));
 
         open_in_editor(scripted, book_);
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Book.xlsx"));
-        QCOMPARE(combo_items(page.sheet_combo), QStringList{"Sheet1"});
-        QVERIFY(!page.sheet_combo->isEnabled());
-        QCOMPARE(page.adv_original_model->rowCount(), 2);
-        QCOMPARE(page.advanced_tabs->currentIndex(), 0);
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Book.xlsx"));
+        QCOMPARE(combo_items(page.file_bar->sheet_combo), QStringList{"Sheet1"});
+        QVERIFY(!page.file_bar->sheet_combo->isEnabled());
+        QCOMPARE(page.preview->adv_original_model->rowCount(), 2);
+        QCOMPARE(page.preview->advanced_tabs->currentIndex(), 0);
         // The workspace's own file line is not changed by the editor.
-        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
 
         open_in_editor(scripted, orders_);
-        QVERIFY(page.sheet_combo->count() == 0 && !page.sheet_combo->isEnabled());
-        QVERIFY(page.sheet_combo->isHidden());  // an empty choice is not shown
-        QCOMPARE(page.adv_original_model->columnCount(), 3);
+        QVERIFY(page.file_bar->sheet_combo->count() == 0 && !page.file_bar->sheet_combo->isEnabled());
+        QVERIFY(page.file_bar->sheet_combo->isHidden());  // an empty choice is not shown
+        QCOMPARE(page.preview->adv_original_model->columnCount(), 3);
 
         open_in_editor(scripted, two_sheets_);
-        QCOMPARE(combo_items(page.sheet_combo), (QStringList{"First", "Second"}));
-        QVERIFY(page.sheet_combo->isEnabled());
+        QCOMPARE(combo_items(page.file_bar->sheet_combo), (QStringList{"First", "Second"}));
+        QVERIFY(page.file_bar->sheet_combo->isEnabled());
         QCOMPARE(window.session().dataframe->names(), (std::vector<std::string>{"Region", "Qty"}));
-        page.sheet_combo->setCurrentIndex(1);
+        page.file_bar->sheet_combo->setCurrentIndex(1);
         QCOMPARE(window.session().dataframe->names(), std::vector<std::string>{"Customer"});
-        QCOMPARE(page.adv_original_model->columnCount(), 1);
+        QCOMPARE(page.preview->adv_original_model->columnCount(), 1);
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
     }
 
     void a_file_that_cannot_be_read_keeps_the_label_and_leaves_no_table() {
         ScriptedWindow scripted;
-        ui::AdvancedPage& page = scripted.window->advanced();
+        ui::AdvancedPage& page = editor_page(*scripted.window);
         open_in_editor(scripted, orders_);
         const QString broken = path(QStringLiteral("Broken.xlsx"));
         QFile file(broken);
@@ -133,16 +133,16 @@ private slots:
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("Unable to open this file"));
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Orders.csv"));
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Orders.csv"));
         QVERIFY(!scripted.window->session().dataframe);
         QCOMPARE(ui::to_qstring(*scripted.window->session().file_path), broken);
-        QCOMPARE(page.adv_original_model->rowCount(), 0);
+        QCOMPARE(page.preview->adv_original_model->rowCount(), 0);
     }
 
     void build_something_for_my_file_starts_with_the_chosen_kind() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         scripted.dialogs->open_file_answers.push_back(orders_);
         scripted.dialogs->item_answers.push_back(QStringLiteral("Calculate something"));
         QString kind_shown;
@@ -165,19 +165,19 @@ private slots:
                                                    "Calculate something", "Organize data"}));
         QCOMPARE(kind_shown, QStringLiteral("Calculate a column"));
         QCOMPARE(window.pages->currentIndex(), 2);
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("Orders.csv"));
-        QCOMPARE(items_of(page.action_list), QStringList{"1.  Calculate Double = Qty * 2"});
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("Orders.csv"));
+        QCOMPARE(items_of(page.steps->action_list), QStringList{"1.  Calculate Double = Qty * 2"});
         QVERIFY(window.session().dirty());
         QCOMPARE(page.unsaved->text(), UNSAVED);
         QVERIFY(page.advanced_run->isEnabled());
         // The file was made current through the workspace, which now describes it.
-        QVERIFY(window.workspace().file_info->text().startsWith(QStringLiteral("Orders.csv")));
+        QVERIFY(workspace_page(window).file_info->text().startsWith(QStringLiteral("Orders.csv")));
 
         // Cancelling the first step leaves the editor shown with no steps.
         scripted.dialogs->open_file_answers.push_back(orders_);
         scripted.dialogs->item_answers.push_back(QStringLiteral("Clean data"));
         page.create_custom();
-        QCOMPARE(page.action_list->count(), 0);
+        QCOMPARE(page.steps->action_list->count(), 0);
         QVERIFY(!page.advanced_run->isEnabled());
 
         // Cancelling the question keeps the file current and the page where it was.
@@ -191,15 +191,15 @@ private slots:
     void steps_need_a_file_before_they_can_be_added_or_edited() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows({steps_automation("Weekly", {step("remove_empty_rows")})});
         page.workflow_combo->setCurrentIndex(1);
 
-        page.edit_btn->click();  // nothing selected: nothing happens
+        page.steps->edit_btn->click();  // nothing selected: nothing happens
         QVERIFY(scripted.dialogs->calls.empty());
-        page.action_list->setCurrentRow(0);
-        page.edit_btn->click();
-        page.add_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->edit_btn->click();
+        page.steps->add_btn->click();
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{2});
         for (const ui::DialogCall& warning : warnings) {
@@ -212,33 +212,33 @@ private slots:
     void step_buttons_follow_the_selection_and_the_dirty_rules() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows"), step("sort", R"({"column":"Qty"})")}));
         QCOMPARE(page.name_edit->text(), QStringLiteral("Weekly"));
         QVERIFY(!window.session().dirty());
 
         // Up on the first step, Down on the last and Remove without a selection change nothing.
-        page.action_list->setCurrentRow(0);
-        page.up_btn->click();
-        page.action_list->setCurrentRow(1);
-        page.down_btn->click();
-        page.action_list->clearSelection();
-        page.remove_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->up_btn->click();
+        page.steps->action_list->setCurrentRow(1);
+        page.steps->down_btn->click();
+        page.steps->action_list->clearSelection();
+        page.steps->remove_btn->click();
         QCOMPARE(window.session().actions.size(), std::size_t{2});
         QVERIFY(!window.session().dirty());
         QVERIFY(page.unsaved->text().isEmpty());
-        QCOMPARE(page.history->count(), 0);
+        QCOMPARE(page.steps->history->count(), 0);
 
-        page.action_list->setCurrentRow(0);
-        page.down_btn->click();
-        QCOMPARE(items_of(page.action_list), (QStringList{"1.  Sort rows \u00b7 Qty", "2.  Remove empty rows"}));
-        QCOMPARE(page.action_list->currentRow(), 1);
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->down_btn->click();
+        QCOMPARE(items_of(page.steps->action_list), (QStringList{"1.  Sort rows \u00b7 Qty", "2.  Remove empty rows"}));
+        QCOMPARE(page.steps->action_list->currentRow(), 1);
         QVERIFY(window.session().dirty());
         QCOMPARE(page.unsaved->text(), UNSAVED);
         // Still dirty: Up on the first step now leaves it so.
-        page.action_list->setCurrentRow(0);
-        page.up_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->up_btn->click();
         QVERIFY(window.session().dirty());
 
         // Editing replaces the step at its row and selects it again.
@@ -251,11 +251,11 @@ private slots:
         window.show();
         page.open_advanced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QPoint first_step = page.action_list->visualItemRect(page.action_list->item(0)).center();
-        QTest::mouseClick(page.action_list->viewport(), Qt::LeftButton, {}, first_step);
-        QTest::mouseDClick(page.action_list->viewport(), Qt::LeftButton, {}, first_step);
+        const QPoint first_step = page.steps->action_list->visualItemRect(page.steps->action_list->item(0)).center();
+        QTest::mouseClick(page.steps->action_list->viewport(), Qt::LeftButton, {}, first_step);
+        QTest::mouseDClick(page.steps->action_list->viewport(), Qt::LeftButton, {}, first_step);
         QCOMPARE(window.session().actions[0], step("sort", R"({"column":"Qty","ascending":false})"));
-        QCOMPARE(page.action_list->currentRow(), 0);
+        QCOMPARE(page.steps->action_list->currentRow(), 0);
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("dialog")).front().title, QStringLiteral("Edit step"));
 
         // Typing in the name marks the editor; the program setting it does not.
@@ -268,7 +268,7 @@ private slots:
     void a_guided_automation_is_configured_from_the_home_screen() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows(
             {steps_automation("Weekly", {step("remove_empty_rows")}), compare_automation("Compare exports")});
         QCOMPARE(combo_items(page.workflow_combo), (QStringList{"New automation", "Weekly", "Compare exports"}));
@@ -297,7 +297,7 @@ private slots:
     void the_run_button_follows_the_column_check() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         load(window, steps_automation("Weekly", {step("sort", R"({"column":"Qty"})")}));
         QVERIFY(!page.advanced_run->isEnabled());  // no file yet
         open_in_editor(scripted, orders_);
@@ -312,7 +312,7 @@ private slots:
     void a_name_of_spaces_runs_into_the_invalid_name_message() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.name_edit->setText(QStringLiteral("   "));
@@ -336,37 +336,37 @@ private slots:
     void a_two_step_run_shows_its_result_and_two_bullets() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, orders_);
         load(window, steps_automation("", {step("remove_empty_rows"), step("remove_duplicates")}));
         page.advanced_run->click();
 
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
-        const QStringList lines = page.adv_summary->text().split(QLatin1Char('\n'));
+        const QStringList lines = page.preview->adv_summary->text().split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], QStringLiteral("Automation completed"));
         QVERIFY(lines[1].startsWith(QStringLiteral("\u2022 ")) && lines[2].startsWith(QStringLiteral("\u2022 ")));
-        QVERIFY(page.advanced_tabs->isTabEnabled(1));
-        QCOMPARE(page.advanced_tabs->currentIndex(), 1);
-        QCOMPARE(page.adv_result_model->rowCount(), 3);
+        QVERIFY(page.preview->advanced_tabs->isTabEnabled(1));
+        QCOMPARE(page.preview->advanced_tabs->currentIndex(), 1);
+        QCOMPARE(page.preview->adv_result_model->rowCount(), 3);
         QCOMPARE(window.session().result()->row_count(), std::size_t{3});
         // The workspace shows nothing of it.
-        QCOMPARE(window.workspace().summary->text(),
+        QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
-        QVERIFY(!window.workspace().save_result_btn->isEnabled());
+        QVERIFY(!workspace_page(window).save_result_btn->isEnabled());
 
         // A failing run keeps the previous result preview.
         load(window, steps_automation("", {step("filter", R"({"column":"Region","condition":"greater_than",)"
                                                           R"("value":"many"})")}));
         page.advanced_run->click();
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{1});
-        QCOMPARE(page.adv_result_model->rowCount(), 3);
+        QCOMPARE(page.preview->adv_result_model->rowCount(), 3);
     }
 
     void saving_replaces_an_automation_of_the_same_name_in_any_case() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows(
             {compare_automation("Monthly Compare"), steps_automation("Other", {step("remove_empty_rows")})});
         page.workflow_combo->setCurrentIndex(2);
@@ -391,12 +391,12 @@ private slots:
         QCOMPARE(page.name_edit->text(), QStringLiteral(" MONTHLY compare "));
 
         // Later edits change only the editor's steps until they are saved.
-        page.action_list->setCurrentRow(0);
-        page.remove_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->remove_btn->click();
         QVERIFY(window.session().dirty());
         QCOMPARE(window.session().workflows()[0].actions.size(), std::size_t{1});
         // Undoing back to what was saved clears the marker; undoing past it sets it again.
-        page.undo_btn->click();
+        page.steps->undo_btn->click();
         QVERIFY(!window.session().dirty());
         QVERIFY(page.unsaved->text().isEmpty());
     }
@@ -404,7 +404,7 @@ private slots:
     void steps_the_rules_refuse_are_not_saved() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         window.session().set_workflows({steps_automation("Weekly", {step("remove_empty_rows")})});
         window.session().actions = {step("rename_column", R"({"column":"Qty","new_name":""})")};
         page.name_edit->setText(QStringLiteral("Broken"));
@@ -430,7 +430,7 @@ private slots:
     void leaving_with_unsaved_changes_asks_first() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.open_advanced();
         QCOMPARE(window.pages->currentIndex(), 2);
@@ -451,7 +451,7 @@ private slots:
         QVERIFY(page.unsaved->text().isEmpty());
         page.open_advanced();
         QCOMPARE(page.name_edit->text(), QStringLiteral("Weekly"));
-        QCOMPARE(page.action_list->count(), 1);
+        QCOMPARE(page.steps->action_list->count(), 1);
 
         // Without changes nothing is asked.
         page.back_btn->click();
@@ -462,17 +462,17 @@ private slots:
     void clearing_loaded_data_empties_the_editor() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_in_editor(scripted, two_sheets_);
         load(window, steps_automation("Weekly", {step("remove_empty_rows")}));
         page.mark_dirty();
-        window._clear_loaded_data();
-        QCOMPARE(page.advanced_file->text(), QStringLiteral("No file loaded"));
+        window.clear_loaded_data();
+        QCOMPARE(page.file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
         QVERIFY(page.name_edit->text().isEmpty() && page.unsaved->text().isEmpty());
-        QCOMPARE(page.sheet_combo->count(), 0);
-        QCOMPARE(page.action_list->count(), 0);
+        QCOMPARE(page.file_bar->sheet_combo->count(), 0);
+        QCOMPARE(page.steps->action_list->count(), 0);
         QVERIFY(!page.advanced_run->isEnabled());
-        QCOMPARE(page.history->count(), 0);
+        QCOMPARE(page.steps->history->count(), 0);
         QCOMPARE(combo_items(page.workflow_combo), QStringList{"New automation"});
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
     }
@@ -482,13 +482,13 @@ private:
 
     static void open_in_editor(ScriptedWindow& scripted, const QString& file) {
         scripted.dialogs->open_file_answers.push_back(file);
-        scripted.window->advanced().choose_file_btn->click();
+        editor_page(*scripted.window).file_bar->choose_file_btn->click();
     }
 
     /// Loads an automation into the editor as the automation choice does.
     static void load(ui::MainWindow& window, const Workflow& workflow) {
         window.session().set_workflows({workflow});
-        window.advanced().workflow_combo->setCurrentIndex(1);
+        editor_page(window).workflow_combo->setCurrentIndex(1);
     }
 
     QTemporaryDir root_;

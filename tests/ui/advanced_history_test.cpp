@@ -12,14 +12,15 @@
 #include <QtTest>
 
 #include "file_io/reading.h"
-#include "ui/action_dialog.h"
-#include "ui/action_summary.h"
-#include "ui/data_frame_model.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/dialogs/action_summary.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
+using namespace loomtide::testing;
 
 namespace {
 
@@ -61,25 +62,25 @@ private slots:
     void undo_puts_a_removed_step_back_at_its_place_and_redo_removes_it_again() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         std::vector<Action>& steps = window.session().actions;
 
-        page.action_list->setCurrentRow(1);
-        page.remove_btn->click();
+        page.steps->action_list->setCurrentRow(1);
+        page.steps->remove_btn->click();
         QCOMPARE(summaries_of(steps), summaries_of({THREE_STEPS[0], THREE_STEPS[2]}));
         QCOMPARE(page.unsaved->text(), QStringLiteral("\u25cf Unsaved changes"));
-        QCOMPARE(page.undo_btn->toolTip(), QStringLiteral("Undo remove step"));
+        QCOMPARE(page.steps->undo_btn->toolTip(), QStringLiteral("Undo remove step"));
 
-        page.undo_btn->click();
+        page.steps->undo_btn->click();
         QCOMPARE(steps, THREE_STEPS);
-        QCOMPARE(page.action_list->count(), 3);
-        QCOMPARE(page.action_list->currentRow(), 1);
+        QCOMPARE(page.steps->action_list->count(), 3);
+        QCOMPARE(page.steps->action_list->currentRow(), 1);
         // Back at the state that was loaded: nothing is unsaved.
         QVERIFY(!window.session().dirty());
         QVERIFY(page.unsaved->text().isEmpty());
 
-        page.redo_btn->click();
+        page.steps->redo_btn->click();
         QCOMPARE(summaries_of(steps), summaries_of({THREE_STEPS[0], THREE_STEPS[2]}));
         QVERIFY(window.session().dirty());
 
@@ -87,7 +88,7 @@ private slots:
         window.show();
         page.open_advanced();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        page.action_list->setFocus();
+        page.steps->action_list->setFocus();
         QTest::keySequence(&window, QKeySequence::Undo);
         QCOMPARE(steps, THREE_STEPS);
         QTest::keySequence(&window, QKeySequence::Redo);
@@ -97,7 +98,7 @@ private slots:
     void every_kind_of_edit_is_undone_in_reverse_order() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         std::vector<Action>& steps = window.session().actions;
 
@@ -107,10 +108,10 @@ private slots:
             step_dialog.save_button->click();
             return dialog.result();
         });
-        page.add_btn->click();
+        page.steps->add_btn->click();
         QCOMPARE(steps.back(), step("sort", R"({"column":"Region","ascending":true})"));
-        page.action_list->setCurrentRow(3);
-        page.up_btn->click();
+        page.steps->action_list->setCurrentRow(3);
+        page.steps->up_btn->click();
         QCOMPARE(steps[2].type, std::string("sort"));
         scripted.dialogs->dialog_scripts.push_back([](QDialog& dialog) {
             auto& step_dialog = dynamic_cast<ui::ActionDialog&>(dialog);
@@ -118,64 +119,64 @@ private slots:
             step_dialog.save_button->click();
             return dialog.result();
         });
-        page.action_list->setCurrentRow(0);
-        page.edit_btn->click();
-        QCOMPARE(page.history->count(), 3);
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->edit_btn->click();
+        QCOMPARE(page.steps->history->count(), 3);
 
-        page.undo_btn->click();  // the edit
+        page.steps->undo_btn->click();  // the edit
         QCOMPARE(steps[0], THREE_STEPS[0]);
-        QCOMPARE(page.action_list->currentRow(), 0);
-        page.undo_btn->click();  // the move
+        QCOMPARE(page.steps->action_list->currentRow(), 0);
+        page.steps->undo_btn->click();  // the move
         QCOMPARE(steps[3].type, std::string("sort"));
-        QCOMPARE(page.action_list->currentRow(), 3);
-        page.undo_btn->click();  // the addition
+        QCOMPARE(page.steps->action_list->currentRow(), 3);
+        page.steps->undo_btn->click();  // the addition
         QCOMPARE(steps, THREE_STEPS);
         QVERIFY(!window.session().dirty());
-        page.undo_btn->click();  // nothing left to undo
+        page.steps->undo_btn->click();  // nothing left to undo
         QCOMPARE(steps, THREE_STEPS);
     }
 
     void a_new_file_or_automation_starts_a_new_history() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
-        page.action_list->setCurrentRow(0);
-        page.remove_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->remove_btn->click();
         QVERIFY(window.session().dirty());
 
         scripted.dialogs->open_file_answers.push_back(orders_);
-        page.choose_file_btn->click();
-        QCOMPARE(page.history->count(), 0);
+        page.file_bar->choose_file_btn->click();
+        QCOMPARE(page.steps->history->count(), 0);
         QCOMPARE(window.session().actions.size(), std::size_t{2});
         // The changes made before are still unsaved, so no undo can reach a saved state now.
-        page.action_list->setCurrentRow(0);
-        page.remove_btn->click();
-        page.undo_btn->click();
+        page.steps->action_list->setCurrentRow(0);
+        page.steps->remove_btn->click();
+        page.steps->undo_btn->click();
         QVERIFY(window.session().dirty());
 
         window.session().set_workflows({Workflow{"Weekly", THREE_STEPS, "steps", SettingValue::object()}});
         page.workflow_combo->setCurrentIndex(1);
-        QCOMPARE(page.history->count(), 0);
+        QCOMPARE(page.steps->history->count(), 0);
         QVERIFY(!window.session().dirty());
     }
 
     void a_preview_after_step_one_of_three_shows_that_table_only() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         open_with_steps(scripted, THREE_STEPS);
         page.advanced_run->click();
         QCOMPARE(window.session().result()->row_count(), std::size_t{2});
         page.mark_dirty();
 
-        page.action_list->setCurrentRow(0);
+        page.steps->action_list->setCurrentRow(0);
         page.preview_btn->click();
 
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
-        QCOMPARE(page.adv_result_model->rowCount(), 5);  // only the empty row is gone
-        QCOMPARE(page.advanced_tabs->currentIndex(), 1);
-        const QStringList lines = page.adv_summary->text().split(QLatin1Char('\n'));
+        QCOMPARE(page.preview->adv_result_model->rowCount(), 5);  // only the empty row is gone
+        QCOMPARE(page.preview->advanced_tabs->currentIndex(), 1);
+        const QStringList lines = page.preview->adv_summary->text().split(QLatin1Char('\n'));
         QCOMPARE(lines, (QStringList{QStringLiteral("Preview after step 1 of 3"),
                                      QStringLiteral("\u2022 1 empty rows removed")}));
         // The result to save is still the last full run, and the marker is as it was.
@@ -185,22 +186,22 @@ private slots:
 
         const QString target = QDir(root_.path()).filePath(QStringLiteral("Saved.csv"));
         scripted.dialogs->save_file_answers.push_back({target, QStringLiteral("CSV (*.csv)")});
-        page.save_result_btn->click();
+        page.preview->save_result_btn->click();
         QCOMPARE(read_table(ui::to_path(target)).row_count(), std::size_t{2});
 
         // Without a selection the preview does nothing.
-        page.action_list->clearSelection();
+        page.steps->action_list->clearSelection();
         page.preview_btn->click();
-        QCOMPARE(page.adv_summary->text(), lines.join(QLatin1Char('\n')));
+        QCOMPARE(page.preview->adv_summary->text(), lines.join(QLatin1Char('\n')));
     }
 
 private:
     /// The orders file chosen in the editor and an automation of `actions` loaded, unchanged.
     void open_with_steps(ScriptedWindow& scripted, const std::vector<Action>& actions) {
         scripted.dialogs->open_file_answers.push_back(orders_);
-        scripted.window->advanced().choose_file_btn->click();
+        editor_page(*scripted.window).file_bar->choose_file_btn->click();
         scripted.window->session().set_workflows({Workflow{"Weekly", actions, "steps", SettingValue::object()}});
-        scripted.window->advanced().workflow_combo->setCurrentIndex(1);
+        editor_page(*scripted.window).workflow_combo->setCurrentIndex(1);
         QCOMPARE(scripted.window->session().actions.size(), actions.size());
         QVERIFY(!scripted.window->session().dirty());
     }

@@ -10,9 +10,10 @@
 #include <QtTest>
 
 #include "support/table_builder.h"
-#include "ui/file_picker.h"
-#include "ui/guided_tasks.h"
-#include "ui/template_dialog.h"
+#include "ui/guided/guided_tasks.h"
+#include "ui/guided/template_dialog.h"
+#include "ui/task_templates.h"
+#include "ui/widgets/file_picker.h"
 #include "window_harness.h"
 
 // Helpers for driving the guided tasks: the user's part in a set-up dialog and its file pickers.

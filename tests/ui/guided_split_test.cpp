@@ -69,7 +69,7 @@ private slots:
                 busy_under_question = busy != nullptr && busy->isVisible();
             }
         };
-        window.guided().launch_template("split");
+        guided_tasks(window).launch_template("split");
 
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("existing_directory")).front().title,
                  QStringLiteral("Choose output folder"));
@@ -87,8 +87,8 @@ private slots:
 
         // The groups are shown stacked and can be saved, but there is nothing to remember.
         QCOMPARE(window.session().result()->row_count(), std::size_t{4});
-        QVERIFY(window.workspace().save_result_btn->isEnabled());
-        QVERIFY(!window.workspace().save_auto_btn->isEnabled());
+        QVERIFY(workspace_page(window).save_result_btn->isEnabled());
+        QVERIFY(!workspace_page(window).save_auto_btn->isEnabled());
         QVERIFY(!window.session().pending_workflow);
         QCOMPARE(window.pages->currentIndex(), 0);
     }
@@ -101,7 +101,7 @@ private slots:
         fill_next_dialog(scripted, split_by(QStringLiteral("Country"), true));
         scripted.dialogs->directory_answers.push_back(path("out"));
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        window.guided().launch_template("split");
+        guided_tasks(window).launch_template("split");
 
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("question")).front().text,
@@ -110,12 +110,12 @@ private slots:
                                                      QStringLiteral("Germany.xlsx")}));
         QCOMPARE(read_table(ui::to_path(path("out/France.xlsx"))).row_count(), std::size_t{2});
         QCOMPARE(column_texts(*window.session().result(), "Amount"), (std::vector<std::string>{"1", "3", "2", "4"}));
-        QCOMPARE(window.workspace().summary->text().split(QLatin1Char('\n')).last(),
+        QCOMPARE(workspace_page(window).summary->text().split(QLatin1Char('\n')).last(),
                  QStringLiteral("\u2022 Created 3 groups"));
         QCOMPARE(ui::to_qstring(*window.session().saved_output()), QDir(path("out")).canonicalPath());
-        QVERIFY(window.workspace().open_folder_btn->isEnabled());
-        QVERIFY(window.workspace().open_saved_btn->isEnabled());
-        QVERIFY(window.workspace().save_auto_btn->isEnabled());
+        QVERIFY(workspace_page(window).open_folder_btn->isEnabled());
+        QVERIFY(workspace_page(window).open_saved_btn->isEnabled());
+        QVERIFY(workspace_page(window).save_auto_btn->isEnabled());
         const Workflow& pending = *window.session().pending_workflow;
         QCOMPARE(pending.name, std::string("Split file"));
         QCOMPARE(pending.config.dump(), std::string(R"({"column":"Country","files":true})"));
@@ -128,7 +128,7 @@ private slots:
         scripted.dialogs->open_file_answers.push_back(path("orders.csv"));
         fill_next_dialog(scripted, split_by(QStringLiteral("Country"), false));
         scripted.dialogs->save_file_answers.push_back({path("out/Parts"), QStringLiteral("Excel (*.xlsx)")});
-        window.guided().launch_template("split");
+        guided_tasks(window).launch_template("split");
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("save_file_name"));
         QCOMPARE(asked.front().title, QStringLiteral("Save split workbook"));
@@ -148,7 +148,7 @@ private slots:
         scripted.dialogs->open_file_answers.push_back(path("teams.csv"));
         fill_next_dialog(scripted, split_by(QStringLiteral("Team"), false));
         scripted.dialogs->save_file_answers.push_back({path("out/Teams.xlsx"), QString()});
-        scripted.window->guided().launch_template("split");
+        guided_tasks(*scripted.window).launch_template("split");
 
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
@@ -164,7 +164,7 @@ private slots:
         write_text(path("Headers only.csv"), "Country,Amount\n");
         scripted.dialogs->open_file_answers.push_back(path("Headers only.csv"));
         fill_next_dialog(scripted, split_by(QStringLiteral("Country"), true));
-        scripted.window->guided().launch_template("split");
+        guided_tasks(*scripted.window).launch_template("split");
 
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
@@ -194,7 +194,7 @@ private slots:
                    dialog.field<QRadioButton>("sheets")->isChecked();
             return static_cast<int>(QDialog::Rejected);
         });
-        window.guided().run_special(remembered);
+        guided_tasks(window).run_special(remembered);
         QVERIFY(seen);
 
         // A column the new file lacks leaves the first column selected, for the user to see.
@@ -207,7 +207,7 @@ private slots:
             shown_column = dynamic_cast<ui::TemplateDialog&>(shown).field<QComboBox>("column")->currentText();
             return static_cast<int>(QDialog::Rejected);
         });
-        window.guided().run_special(by_country);
+        guided_tasks(window).run_special(by_country);
         QCOMPARE(shown_column, QStringLiteral("Region"));
     }
 

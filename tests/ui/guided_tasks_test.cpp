@@ -20,10 +20,10 @@
 #include "guided_harness.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
-#include "ui/guided_tasks.h"
+#include "ui/guided/guided_tasks.h"
 #include "ui/paths.h"
 #include "ui/task_templates.h"
+#include "ui/widgets/data_frame_model.h"
 
 using namespace loomtide;
 using namespace loomtide::testing;
@@ -39,7 +39,7 @@ std::vector<std::string> step_types(const Workflow& workflow) {
 }
 
 QStringList summary_lines(ui::MainWindow& window) {
-    return window.workspace().summary->text().split(QLatin1Char('\n'));
+    return workspace_page(window).summary->text().split(QLatin1Char('\n'));
 }
 
 void uncheck(QListWidget& list, const QStringList& entries) {
@@ -79,12 +79,12 @@ private slots:
     void cancelled_choices_change_nothing_and_a_cancelled_dialog_keeps_the_file() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        window.guided().launch_template("clean");
+        guided_tasks(window).launch_template("clean");
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});  // only the file chooser
         QVERIFY(!window.session().file_path);
 
         scripted.dialogs->open_file_answers.push_back(path("orders.csv"));
-        window.guided().launch_template("clean");  // no script: the set-up dialog is cancelled
+        guided_tasks(window).launch_template("clean");  // no script: the set-up dialog is cancelled
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("dialog")).size(), std::size_t{1});
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("dialog")).front().title, QStringLiteral("Clean my data"));
         QCOMPARE(ui::to_qstring(*window.session().file_path), path("orders.csv"));
@@ -94,7 +94,7 @@ private slots:
 
         // Compare chooses its files inside the dialog: nothing is asked before it.
         scripted.dialogs->clear_calls();
-        window.guided().launch_template("compare");
+        guided_tasks(window).launch_template("compare");
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
         QCOMPARE(scripted.dialogs->calls.front().kind, QStringLiteral("dialog"));
         QCOMPARE(ui::to_qstring(*window.session().file_path), path("orders.csv"));
@@ -116,7 +116,7 @@ private slots:
                                  busy->labelText() == QStringLiteral("Preparing your result\u2026") &&
                                  busy->windowTitle() == QStringLiteral("Processing");
         };
-        window.guided().launch_template("clean");
+        guided_tasks(window).launch_template("clean");
 
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(window.findChild<QProgressDialog*>() == nullptr);  // closed last
         QCOMPARE(window.pages->currentIndex(), 0);
         QVERIFY(!window.session().result());
-        QVERIFY(!window.workspace().save_auto_btn->isEnabled());
+        QVERIFY(!workspace_page(window).save_auto_btn->isEnabled());
         const std::string log = read_file(*attached_log_file());
         QVERIFY(log.find("event=template_clean_failed error_type=WorkflowError") != std::string::npos);
     }
@@ -142,7 +142,7 @@ private slots:
             dialog.field<QCheckBox>("standardize")->setChecked(true);
             dialog.field<QComboBox>("case")->setCurrentIndex(1);
         });
-        window.guided().launch_template("clean");
+        guided_tasks(window).launch_template("clean");
 
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         const Workflow& pending = *window.session().pending_workflow;
@@ -156,15 +156,15 @@ private slots:
         QCOMPARE(pending.actions[4].params.dump(),
                  std::string(R"({"columns":["Region","Note"],"operation":"uppercase"})"));
         QCOMPARE(window.pages->currentIndex(), 1);
-        QVERIFY(window.workspace().save_auto_btn->isEnabled());
-        QVERIFY(window.workspace().save_result_btn->isEnabled());
+        QVERIFY(workspace_page(window).save_auto_btn->isEnabled());
+        QVERIFY(workspace_page(window).save_result_btn->isEnabled());
         QCOMPARE(summary_lines(window).mid(2, 2),
                  (QStringList{QStringLiteral("\u2022 Input: 4 rows"), QStringLiteral("\u2022 Output: 2 rows")}));
 
         // A table without text columns gets no trimming step, though "Remove extra spaces" is on.
         scripted.dialogs->open_file_answers.push_back(path("numbers.csv"));
         fill_next_dialog(scripted, [](ui::TemplateDialog&) {});
-        window.guided().launch_template("clean");
+        guided_tasks(window).launch_template("clean");
         QCOMPARE(step_types(*window.session().pending_workflow),
                  (std::vector<std::string>{"remove_empty_rows", "remove_duplicates"}));
     }
@@ -193,7 +193,7 @@ private slots:
             fill_next_dialog(scripted, [&](ui::TemplateDialog& dialog) {
                 uncheck(*dialog.field<QListWidget>("keep"), c.unchecked);
             });
-            scripted.window->guided().launch_template("monthly");
+            guided_tasks(*scripted.window).launch_template("monthly");
             const Workflow& pending = *scripted.window->session().pending_workflow;
             QCOMPARE(pending.name, std::string("Monthly report"));
             QVERIFY2(step_types(pending) == c.steps, c.what);
@@ -213,7 +213,7 @@ private slots:
             dialog.field<QComboBox>("sort_col")->setCurrentText(QStringLiteral("Qty"));
             dialog.field<QCheckBox>("descending")->setChecked(true);
         });
-        scripted.window->guided().launch_template("monthly");
+        guided_tasks(*scripted.window).launch_template("monthly");
         const Workflow& pending = *scripted.window->session().pending_workflow;
         QCOMPARE(step_types(pending), (std::vector<std::string>{"filter", "sort"}));
         QCOMPARE(pending.actions[0].params.dump(),
@@ -229,7 +229,7 @@ private slots:
             dialog.field<QComboBox>("date")->setCurrentText(QStringLiteral("Visited"));
             dialog.field<QRadioButton>("old")->setChecked(true);
         });
-        scripted.window->guided().launch_template("latest");
+        guided_tasks(*scripted.window).launch_template("latest");
         const Workflow& pending = *scripted.window->session().pending_workflow;
         QCOMPARE(pending.name, std::string("Keep latest records"));
         QCOMPARE(step_types(pending), std::vector<std::string>{"keep_latest"});
@@ -246,7 +246,7 @@ private slots:
             dialog.field<QComboBox>("discount")->setCurrentIndex(0);
             dialog.field<QComboBox>("group")->setCurrentIndex(0);
         });
-        window.guided().launch_template("sales");
+        guided_tasks(window).launch_template("sales");
 
         const Table& result = *window.session().result();
         QCOMPARE(result.names(), (std::vector<std::string>{"Country", "Quantity", "Price", "Discount", "Total"}));
@@ -259,7 +259,7 @@ private slots:
         QVERIFY(pending.actions.empty());
         QCOMPARE(pending.config.dump(),
                  std::string(R"({"quantity":"Quantity","price":"Price","discount":"","group":""})"));
-        QVERIFY(window.workspace().save_auto_btn->isEnabled());
+        QVERIFY(workspace_page(window).save_auto_btn->isEnabled());
     }
 
     void compare_shows_the_chosen_changes_and_all_three_counts() {
@@ -271,7 +271,7 @@ private slots:
             dialog.field<QCheckBox>("removed")->setChecked(false);
             dialog.field<QCheckBox>("changed")->setChecked(false);
         });
-        window.guided().launch_template("compare");
+        guided_tasks(window).launch_template("compare");
 
         const Table& result = *window.session().result();
         QCOMPARE(column_texts(result, "Change"), std::vector<std::string>{"Added"});
@@ -281,10 +281,11 @@ private slots:
                               QStringLiteral("\u2022 1 changed")}));
         // The newer export is now the current file, described without findings.
         QCOMPARE(ui::to_qstring(*window.session().file_path), path("new.csv"));
-        QCOMPARE(window.workspace().file_info->text(),
+        QCOMPARE(workspace_page(window).file_info->text(),
                  QStringLiteral("new.csv   \u00b7   2 rows   \u00b7   3 columns"));
-        QCOMPARE(window.workspace().findings->text(), QStringLiteral("Files were processed locally on this computer."));
-        QCOMPARE(window.workspace().original_model->rowCount(), 2);
+        QCOMPARE(workspace_page(window).findings->text(),
+                 QStringLiteral("Files were processed locally on this computer."));
+        QCOMPARE(workspace_page(window).original_model->rowCount(), 2);
         const Workflow& pending = *window.session().pending_workflow;
         QCOMPARE(pending.kind, std::string("compare"));
         QCOMPARE(pending.config.dump(), std::string(R"({"key":"CustomerID","include":["added"]})"));
@@ -299,7 +300,7 @@ private slots:
             pick(*scripted.dialogs, dialog, "second", {path("info.csv")});
             dialog.field<QLineEdit>("columns")->setText(QStringLiteral("Region , ,AccountManager"));
         });
-        window.guided().launch_template("merge");
+        guided_tasks(window).launch_template("merge");
 
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         const Table& result = *window.session().result();
@@ -317,14 +318,14 @@ private slots:
             ui::MainWindow& window = *scripted.window;
             scripted.dialogs->open_file_answers.push_back(path("orders.csv"));
             fill_next_dialog(scripted, [](ui::TemplateDialog&) {});
-            window.guided().launch_template("clean");
+            guided_tasks(window).launch_template("clean");
             const Workflow earlier = *window.session().pending_workflow;
 
             fill_next_dialog(scripted, [&](ui::TemplateDialog& dialog) {
                 pick(*scripted.dialogs, dialog, "first", {path("old.csv")});
                 pick(*scripted.dialogs, dialog, "second", {path("totals.csv")});
             });
-            window.guided().launch_template(kind);
+            guided_tasks(window).launch_template(kind);
             const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
             QCOMPARE(warnings.size(), std::size_t{1});
             QCOMPARE(warnings.front().title, COULD_NOT_COMPLETE);
@@ -343,7 +344,7 @@ private slots:
             dialog.field<QCheckBox>("dedup")->setChecked(true);
             dialog.field<QCheckBox>("source")->setChecked(false);
         });
-        window.guided().launch_template("combine");
+        guided_tasks(window).launch_template("combine");
 
         QCOMPARE(window.session().result()->row_count(), std::size_t{3});
         QCOMPARE(summary_lines(window).mid(2), (QStringList{QStringLiteral("\u2022 Combined 2 files"),
@@ -364,7 +365,7 @@ private slots:
                    !dialog.field<QCheckBox>("changed")->isChecked();
             return static_cast<int>(QDialog::Rejected);
         });
-        window.guided().run_special(compare);
+        guided_tasks(window).run_special(compare);
         QVERIFY(seen);
 
         // An empty remembered discount leaves the word-based pre-selection; a remembered group
@@ -377,7 +378,7 @@ private slots:
             QCOMPARE(dialog.field<QComboBox>("discount")->currentText(), QStringLiteral("Discount"));
             QCOMPARE(dialog.field<QComboBox>("group")->currentText(), QStringLiteral("Country"));
         });
-        window.guided().run_special(sales);
+        guided_tasks(window).run_special(sales);
         QCOMPARE(window.session().result()->names(),
                  (std::vector<std::string>{"Country", "Orders", "TotalRevenue", "AverageOrderValue"}));
         QCOMPARE(window.session().pending_workflow->name, std::string("Sales report"));
@@ -392,12 +393,12 @@ private slots:
         fill_next_dialog(scripted, [](ui::TemplateDialog& dialog) {
             dialog.field<QComboBox>("quantity")->setCurrentText(QStringLiteral("Discount"));
         });
-        window.home().cards[static_cast<std::size_t>(sales_card - ui::TEMPLATES.begin())]->click();
+        home_page(window).cards[static_cast<std::size_t>(sales_card - ui::TEMPLATES.begin())]->click();
         QVERIFY(window.session().pending_workflow);
         QCOMPARE(window.session().pending_workflow->kind, std::string("sales"));
 
         scripted.dialogs->text_answers.push_back(QStringLiteral("Weekly sales"));
-        window.workspace().save_auto_btn->click();
+        workspace_page(window).save_auto_btn->click();
         const auto& saved = window.session().workflows();
         const auto row = std::find_if(saved.begin(), saved.end(),
                                       [](const Workflow& workflow) { return workflow.name == "Weekly sales"; });
@@ -411,8 +412,8 @@ private slots:
             reopened_with = dynamic_cast<ui::TemplateDialog&>(shown).field<QComboBox>("quantity")->currentText();
             return static_cast<int>(QDialog::Rejected);
         });
-        window.home().automation_list->setCurrentRow(static_cast<int>(row - saved.begin()));
-        window.home().run_button->click();
+        automation_list(window).automation_list->setCurrentRow(static_cast<int>(row - saved.begin()));
+        automation_list(window).run_button->click();
         QCOMPARE(reopened_with, QStringLiteral("Discount"));
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
     }

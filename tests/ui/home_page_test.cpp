@@ -13,13 +13,14 @@
 
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
+#include "ui/dialogs/welcome_dialog.h"
+#include "ui/frame/style.h"
 #include "ui/paths.h"
-#include "ui/style.h"
-#include "ui/welcome_dialog.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
+using namespace loomtide::testing;
 
 namespace {
 
@@ -44,7 +45,7 @@ std::vector<std::string> names_of(const std::vector<Workflow>& workflows) {
 
 QStringList list_texts(ui::MainWindow& window) {
     QStringList texts;
-    QListWidget* list = window.home().automation_list;
+    QListWidget* list = automation_list(window).automation_list;
     for (int row = 0; row < list->count(); ++row) {
         texts << list->item(row)->text();
     }
@@ -52,7 +53,7 @@ QStringList list_texts(ui::MainWindow& window) {
 }
 
 void select_row(ui::MainWindow& window, int row) {
-    window.home().automation_list->setCurrentRow(row);
+    automation_list(window).automation_list->setCurrentRow(row);
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ private slots:
 
     void cards_in_two_columns_and_the_starter_without_a_file() {
         ScriptedWindow scripted;
-        ui::HomePage& home = scripted.window->home();
+        ui::HomePage& home = home_page(*scripted.window);
         const QStringList expected_cards{
             QStringLiteral("clean mint Clean my data\nTidy empty rows, duplicates and messy text"),
             QStringLiteral("compare lavender Compare two exports\nSee what was added, removed or changed"),
@@ -100,7 +101,9 @@ private slots:
             QCOMPARE(QPoint(column, row), QPoint(i % 2, i / 2));
         }
         QStringList buttons;
-        for (QPushButton* button : {home.run_button, home.rename_button, home.copy_button, home.delete_button}) {
+        const ui::AutomationList& automations = automation_list(*scripted.window);
+        for (QPushButton* button :
+             {automations.run_button, automations.rename_button, automations.copy_button, automations.delete_button}) {
             buttons << button->text() + QLatin1Char('/') + button->objectName();
             QVERIFY(button->isEnabled());
         }
@@ -120,7 +123,7 @@ private slots:
         window.resize(window.minimumSize());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const std::vector<QPushButton*>& cards = window.home().cards;
+        const std::vector<QPushButton*>& cards = home_page(window).cards;
         for (std::size_t i = 0; i < cards.size(); ++i) {
             QVERIFY2(cards[i]->height() >= 70, qPrintable(cards[i]->text()));
             if (i >= 2) {
@@ -129,16 +132,16 @@ private slots:
                         cards[i - 2]->mapTo(&window, QPoint(0, cards[i - 2]->height())).y());
             }
         }
-        auto* scroll = window.home().findChild<QScrollArea*>();
+        auto* scroll = home_page(window).findChild<QScrollArea*>();
         QVERIFY(scroll != nullptr);
-        scroll->ensureWidgetVisible(window.home().delete_button);
-        QVERIFY(!window.home().delete_button->visibleRegion().isEmpty());
+        scroll->ensureWidgetVisible(automation_list(window).delete_button);
+        QVERIFY(!automation_list(window).delete_button->visibleRegion().isEmpty());
         qApp->setStyleSheet(QString());
     }
 
     void with_nothing_selected_only_run_speaks() {
         ScriptedWindow scripted;
-        ui::HomePage& home = scripted.window->home();
+        ui::AutomationList& home = automation_list(*scripted.window);
         scripted.dialogs->text_answers.push_back(QStringLiteral("Never asked"));
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
         home.rename_button->click();
@@ -160,7 +163,7 @@ private slots:
         ui::MainWindow& window = *scripted.window;
         select_row(window, 0);
         scripted.dialogs->text_answers.push_back(QStringLiteral("   "));
-        window.home().rename_selected();
+        automation_list(window).rename_selected();
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("text_input"));
         QCOMPARE(asked.size(), std::size_t{1});
         QCOMPARE(asked.front().title, QStringLiteral("Rename automation"));
@@ -170,11 +173,11 @@ private slots:
         QVERIFY(!std::filesystem::exists(automation_file()));
 
         scripted.dialogs->text_answers.push_back(QStringLiteral("  Monday orders "));
-        window.home().rename_selected();
+        automation_list(window).rename_selected();
         QCOMPARE(list_texts(window), QStringList{QStringLiteral("Monday orders")});
         QCOMPARE(names_of(WorkflowStore(automation_file()).load()), std::vector<std::string>{"Monday orders"});
         // Every rebuild leaves the list without a selection.
-        QVERIFY(window.home().automation_list->selectedItems().isEmpty());
+        QVERIFY(automation_list(window).automation_list->selectedItems().isEmpty());
     }
 
     void copies_take_the_first_name_free_under_case_folding() {
@@ -199,7 +202,7 @@ private slots:
             WorkflowStore(automation_file()).save_all(workflows);
             ScriptedWindow scripted;
             select_row(*scripted.window, example.copied_row);
-            scripted.window->home().copy_button->click();
+            automation_list(*scripted.window).copy_button->click();
             std::vector<std::string> expected = example.names;
             expected.push_back(example.expected);
             QCOMPARE(names_of(scripted.window->session().workflows()), expected);
@@ -211,7 +214,7 @@ private slots:
     void a_copy_is_independent_of_its_source() {
         ScriptedWindow scripted;
         select_row(*scripted.window, 0);
-        scripted.window->home().duplicate_selected();
+        automation_list(*scripted.window).duplicate_selected();
         const std::vector<Workflow>& workflows = scripted.window->session().workflows();
         QCOMPARE(workflows.size(), std::size_t{2});
         QCOMPARE(workflows[1].name, std::string("Clean French Orders copy"));
@@ -226,14 +229,14 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         // Without a pending automation nothing is asked.
-        window.home().save_pending_automation();
+        workspace_page(window).save_pending_automation();
         QVERIFY(scripted.dialogs->calls.empty());
 
         Workflow pending = starter_workflow();
         pending.name = "Clean my data";
         window.session().pending_workflow = pending;
         scripted.dialogs->text_answers.push_back(QStringLiteral(" weekly report "));
-        window.home().save_pending_automation();
+        workspace_page(window).save_pending_automation();
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("text_input"));
         QCOMPARE(asked.size(), std::size_t{1});
@@ -254,8 +257,8 @@ private slots:
         // A new name is appended; an empty answer is a cancel.
         scripted.dialogs->text_answers.push_back(QStringLiteral("Saturday"));
         scripted.dialogs->text_answers.push_back(QStringLiteral(" "));
-        window.home().save_pending_automation();
-        window.home().save_pending_automation();
+        workspace_page(window).save_pending_automation();
+        workspace_page(window).save_pending_automation();
         QCOMPARE(names_of(window.session().workflows()),
                  (std::vector<std::string>{"Monday", "weekly report", "Friday", "Saturday"}));
     }
@@ -266,7 +269,7 @@ private slots:
         ui::MainWindow& window = *scripted.window;
         select_row(window, 1);
         scripted.dialogs->question_answers.push_back(QMessageBox::No);
-        window.home().delete_button->click();
+        automation_list(window).delete_button->click();
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("question"));
         QCOMPARE(asked.size(), std::size_t{1});
         QCOMPARE(asked.front().title, QStringLiteral("Delete automation"));
@@ -275,7 +278,7 @@ private slots:
         QCOMPARE(WorkflowStore(automation_file()).load().size(), std::size_t{2});
 
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        window.home().delete_button->click();
+        automation_list(window).delete_button->click();
         QCOMPARE(list_texts(window), QStringList{QStringLiteral("Monday")});
         QCOMPARE(names_of(WorkflowStore(automation_file()).load()), std::vector<std::string>{"Monday"});
     }
@@ -288,7 +291,7 @@ private slots:
 
         select_row(window, 0);
         scripted.dialogs->text_answers.push_back(QStringLiteral("Renamed"));
-        window.home().rename_selected();
+        automation_list(window).rename_selected();
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("Unable to save automation"));
@@ -301,7 +304,7 @@ private slots:
         // The next write that succeeds stores the kept change.
         std::filesystem::remove(automation_file());
         select_row(window, 0);
-        window.home().duplicate_selected();
+        automation_list(window).duplicate_selected();
         QCOMPARE(names_of(WorkflowStore(automation_file()).load()),
                  (std::vector<std::string>{"Renamed", "Renamed copy"}));
 
@@ -310,7 +313,7 @@ private slots:
         std::filesystem::create_directories(automation_file());
         select_row(window, 0);
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        window.home().delete_selected();
+        automation_list(window).delete_selected();
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{2});
         QCOMPARE(names_of(window.session().workflows()), std::vector<std::string>{"Renamed copy"});
         QCOMPARE(list_texts(window), QStringList{QStringLiteral("Renamed copy")});
@@ -329,7 +332,7 @@ private slots:
         QCOMPARE(warnings.front().text,
                  QStringLiteral("Saved workflows could not be loaded. The workflow file may be damaged."));
         QVERIFY(scripted.window->session().workflows().empty());
-        QCOMPARE(scripted.window->home().automation_list->count(), 0);
+        QCOMPARE(automation_list(*scripted.window).automation_list->count(), 0);
     }
 
     void running_refuses_a_file_without_the_columns_and_stays_home() {
@@ -342,7 +345,7 @@ private slots:
         ui::MainWindow& window = *scripted.window;
         select_row(window, 0);
         scripted.dialogs->open_file_answers.push_back(orders);
-        window.home().run_button->click();
+        automation_list(window).run_button->click();
 
         const auto chosen = scripted.dialogs->calls_of(QStringLiteral("open_file_name"));
         QCOMPARE(chosen.size(), std::size_t{1});
@@ -359,7 +362,7 @@ private slots:
         // Cancelling the file choice ends the run quietly.
         scripted.dialogs->clear_calls();
         select_row(window, 0);
-        window.home().run_button->click();
+        automation_list(window).run_button->click();
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
     }
 
@@ -368,7 +371,7 @@ private slots:
         ui::MainWindow& window = *scripted.window;
         select_row(window, 0);
         scripted.dialogs->open_file_answers.push_back(demo_workbook());
-        QListWidget* list = window.home().automation_list;
+        QListWidget* list = automation_list(window).automation_list;
         emit list->itemDoubleClicked(list->item(0));
         QCOMPARE(window.pages->currentIndex(), 1);
         QVERIFY(window.session().result().has_value());
@@ -429,7 +432,7 @@ private slots:
                  qPrintable(scripted.dialogs->calls.back().text));
         QCOMPARE(window.pages->currentIndex(), 1);
         QCOMPARE(window.session().file_path, ui::to_path(demo_workbook()));
-        const QString summary = window.workspace().summary->text();
+        const QString summary = workspace_page(window).summary->text();
         for (const char* line : {"3 empty rows removed", "3 duplicate rows removed", "7 rows excluded by filters",
                                  "Calculated column Total created", "Sorted by OrderDate ascending"}) {
             QVERIFY2(summary.contains(QString::fromLatin1(line)), qPrintable(summary));

@@ -15,9 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ui/frame/window_icon.h"
 #include "ui/paths.h"
 #include "ui/resource_folder.h"
-#include "ui/window_icon.h"
 #include "window_harness.h"
 
 using namespace loomtide;

@@ -12,9 +12,9 @@
 #include "storage/workflow_store.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
-#include "ui/match_columns_dialog.h"
+#include "ui/dialogs/match_columns_dialog.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -201,12 +201,12 @@ private slots:
     void the_editor_takes_the_match_as_an_undoable_edit() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = window.advanced();
+        ui::AdvancedPage& page = editor_page(window);
         scripted.dialogs->open_file_answers.push_back(original_);
-        page.choose_file_btn->click();
+        page.file_bar->choose_file_btn->click();
         page.workflow_combo->setCurrentIndex(1);
         QVERIFY(page.advanced_run->isEnabled());
-        window.workspace()._set_file(ui::to_path(renamed_));
+        window.workbench().open_file(ui::to_path(renamed_));
         scripted.dialogs->warning_action_answers.push_back(true);
         scripted.dialogs->dialog_scripts.push_back(
             choose_and_press(QStringLiteral("Land"), &ui::MatchColumnsDialog::run_update_btn));
@@ -214,11 +214,11 @@ private slots:
 
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{1});
         QCOMPARE(window.session().result()->names()[2], std::string("Land"));
-        QCOMPARE(page.adv_result_model->rowCount(), 3);
+        QCOMPARE(page.preview->adv_result_model->rowCount(), 3);
         QCOMPARE(filter_columns(window.session().actions), std::vector<std::string>{"Land"});
         QVERIFY(window.session().dirty());
         QCOMPARE(WorkflowStore().load(), std::vector<Workflow>{starter_workflow()});
-        page.history->undo();
+        page.steps->history->undo();
         QCOMPARE(window.session().actions, starter_workflow().actions);
     }
 
@@ -245,9 +245,9 @@ private slots:
 
 private:
     static void run_selected_on(ScriptedWindow& scripted, const QString& file) {
-        scripted.window->home().automation_list->setCurrentRow(0);
+        automation_list(*scripted.window).automation_list->setCurrentRow(0);
         scripted.dialogs->open_file_answers.push_back(file);
-        scripted.window->home().run_button->click();
+        automation_list(*scripted.window).run_button->click();
     }
 
     static std::optional<Table> run_starter_on(const QString& file) {

@@ -13,12 +13,13 @@
 
 #include "core/logging_setup.h"
 #include "storage/workflow_store.h"
+#include "ui/dialogs/privacy_dialog.h"
 #include "ui/paths.h"
-#include "ui/privacy_dialog.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
+using namespace loomtide::testing;
 
 namespace {
 
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(attached_log_file().has_value());
         QVERIFY(std::filesystem::exists(data_directory() / "logs" / "loomtide.log"));
         QCOMPARE(WorkflowStore(automation_file()).load().size(), std::size_t{2});
-        QCOMPARE(window.home().automation_list->count(), 2);
+        QCOMPARE(automation_list(window).automation_list->count(), 2);
         QVERIFY(QSettings().value(QStringLiteral("welcome_0_2_shown")).toBool());
     }
 
@@ -200,14 +201,14 @@ private slots:
                  QStringList{QStringLiteral("information: Automations deleted / All saved automations were deleted. "
                                             "Your spreadsheets were not touched.")});
         QVERIFY(window.session().workflows().empty());
-        QCOMPARE(window.home().automation_list->count(), 0);
+        QCOMPARE(automation_list(window).automation_list->count(), 0);
         QVERIFY(!std::filesystem::exists(damaged_copy));
         // The editor's steps stay: only the reset clears them.
         QCOMPARE(window.session().actions.size(), std::size_t{1});
 
         ScriptedWindow restarted;
         QVERIFY(restarted.window->session().workflows().empty());
-        QCOMPARE(restarted.window->home().automation_list->count(), 0);
+        QCOMPARE(automation_list(*restarted.window).automation_list->count(), 0);
     }
 
     void a_failed_deletion_is_reported_and_changes_nothing() {
@@ -221,7 +222,7 @@ private slots:
                  QStringList{QStringLiteral("warning: Unable to delete automations / Loomtide could not save "
                                             "workflows on this computer.")});
         QCOMPARE(window.session().workflows().size(), std::size_t{2});
-        QCOMPARE(window.home().automation_list->count(), 2);
+        QCOMPARE(automation_list(window).automation_list->count(), 2);
     }
 
     void the_reset_clears_the_window_and_brings_the_starter_and_welcome_back() {
@@ -232,8 +233,8 @@ private slots:
             ui::MainWindow& window = *scripted.window;
             window.session().file_path = std::filesystem::path("/somewhere/Orders.csv");
             window.session().dataframe = Table(3);
-            window.workspace()._show_result(Table(2), {"Removed 1 empty row"});
-            window.workspace().file_info->setText(QStringLiteral("Orders.csv"));
+            window.workbench().publish_result(Table(2), {"Removed 1 empty row"});
+            workspace_page(window).file_info->setText(QStringLiteral("Orders.csv"));
             window.pages->setCurrentIndex(1);
             scripted.dialogs->dialog_scripts.push_back([&](QDialog& dialog) {
                 scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
@@ -247,12 +248,12 @@ private slots:
                                                 "File logging is paused until the next launch. Your spreadsheets "
                                                 "were not touched.")});
             QVERIFY(window.session().workflows().empty());
-            QCOMPARE(window.home().automation_list->count(), 0);
+            QCOMPARE(automation_list(window).automation_list->count(), 0);
             QVERIFY(!window.session().file_path && !window.session().dataframe && !window.session().result());
-            QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
-            QCOMPARE(window.advanced().advanced_file->text(), QStringLiteral("No file loaded"));
-            QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
-            QVERIFY(!window.advanced().advanced_tabs->isTabEnabled(1));
+            QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
+            QCOMPARE(editor_page(window).file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
+            QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
+            QVERIFY(!editor_page(window).preview->advanced_tabs->isTabEnabled(1));
             QCOMPARE(window.pages->currentIndex(), 0);
             // Nothing of the program's own is left, so its folder is gone too.
             QVERIFY(!std::filesystem::exists(data_directory()));
@@ -261,8 +262,9 @@ private slots:
 
         ScriptedWindow restarted;
         QCoreApplication::processEvents();
-        QCOMPARE(restarted.window->home().automation_list->count(), 1);
-        QCOMPARE(restarted.window->home().automation_list->item(0)->text(), QStringLiteral("Clean French Orders"));
+        QCOMPARE(automation_list(*restarted.window).automation_list->count(), 1);
+        QCOMPARE(automation_list(*restarted.window).automation_list->item(0)->text(),
+                 QStringLiteral("Clean French Orders"));
         const auto welcomed = restarted.dialogs->calls_of(QStringLiteral("dialog"));
         QCOMPARE(welcomed.size(), std::size_t{1});
         QCOMPARE(welcomed.front().title, QStringLiteral("Welcome to Loomtide"));

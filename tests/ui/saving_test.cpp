@@ -42,7 +42,7 @@ private slots:
 
     void without_a_result_nothing_is_asked() {
         ScriptedWindow scripted;
-        scripted.window->workspace().save_result();
+        scripted.window->workbench().save_result();
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
@@ -50,12 +50,12 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         window.session().file_path = ui::to_path(source_);
-        window.workspace()._show_result(small_result(), {});
+        window.workbench().publish_result(small_result(), {});
         const QString typed = QDir(folder_->path()).filePath(QStringLiteral("Weekly"));
         // The CSV filter was selected, yet a name without suffix becomes a workbook.
         scripted.dialogs->save_file_answers.push_back({typed, QStringLiteral("CSV (*.csv)")});
 
-        window.workspace().save_result();
+        window.workbench().save_result();
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("save_file_name"));
         QCOMPARE(asked.size(), std::size_t{1});
@@ -68,13 +68,13 @@ private slots:
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("information")).empty());
         QCOMPARE(ui::to_qstring(*window.session().saved_output()), saved);
-        QVERIFY(window.workspace().open_saved_btn->isEnabled());
-        QVERIFY(window.workspace().open_folder_btn->isEnabled());
+        QVERIFY(workspace_page(window).open_saved_btn->isEnabled());
+        QVERIFY(workspace_page(window).open_folder_btn->isEnabled());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved Weekly.xlsx"));
         QVERIFY(window.session().result().has_value());
 
-        window.workspace().open_saved_file();
-        window.workspace().open_saved_folder();
+        workspace_page(window).open_saved_file();
+        workspace_page(window).open_saved_folder();
         const auto opened = scripted.dialogs->calls_of(QStringLiteral("open_url"));
         QCOMPARE(opened.size(), std::size_t{2});
         QCOMPARE(QUrl(opened[0].text).toLocalFile(), saved);
@@ -83,10 +83,10 @@ private slots:
 
     void a_name_whose_only_point_leads_gets_xlsx() {
         ScriptedWindow scripted;
-        scripted.window->workspace()._show_result(small_result(), {});
+        scripted.window->workbench().publish_result(small_result(), {});
         const QString typed = QDir(folder_->path()).filePath(QStringLiteral(".report"));
         scripted.dialogs->save_file_answers.push_back({typed, QString()});
-        scripted.window->workspace().save_result();
+        scripted.window->workbench().save_result();
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QVERIFY(QFileInfo::exists(typed + QStringLiteral(".xlsx")));
         QCOMPARE(scripted.window->statusBar()->currentMessage(), QStringLiteral("Saved .report.xlsx"));
@@ -94,20 +94,20 @@ private slots:
 
     void without_a_source_the_suggestion_is_a_bare_name() {
         ScriptedWindow scripted;
-        scripted.window->workspace()._show_result(small_result(), {});
-        scripted.window->workspace().save_result();  // cancelled: no answer queued
+        scripted.window->workbench().publish_result(small_result(), {});
+        scripted.window->workbench().save_result();  // cancelled: no answer queued
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("save_file_name"));
         QCOMPARE(asked.size(), std::size_t{1});
         QCOMPARE(asked.front().text, QStringLiteral("Result_Loomtide.xlsx"));
         QVERIFY(!scripted.window->session().saved_output());
-        QVERIFY(!scripted.window->workspace().open_saved_btn->isEnabled());
+        QVERIFY(!workspace_page(*scripted.window).open_saved_btn->isEnabled());
     }
 
     void asks_before_replacing_and_no_writes_nothing() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         window.session().file_path = ui::to_path(source_);
-        window.workspace()._show_result(small_result(), {});
+        window.workbench().publish_result(small_result(), {});
         const QString target = QDir(folder_->path()).filePath(QStringLiteral("Report.csv"));
         {
             QFile existing(target);
@@ -116,7 +116,7 @@ private slots:
         }
         scripted.dialogs->save_file_answers.push_back({target, QString()});
         scripted.dialogs->question_answers.push_back(QMessageBox::No);
-        window.workspace().save_result();
+        window.workbench().save_result();
 
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("question"));
         QCOMPARE(asked.size(), std::size_t{1});
@@ -128,7 +128,7 @@ private slots:
 
         scripted.dialogs->save_file_answers.push_back({target, QString()});
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        window.workspace().save_result();
+        window.workbench().save_result();
         QVERIFY(file_text(target).contains(QStringLiteral("North")));
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Saved Report.csv"));
@@ -149,18 +149,18 @@ private slots:
             ScriptedWindow scripted;
             ui::MainWindow& window = *scripted.window;
             window.session().file_path = ui::to_path(source_);
-            window.workspace()._show_result(small_result(), {});
+            window.workbench().publish_result(small_result(), {});
             const QString target = QDir(folder_->path()).filePath(QString::fromLatin1(refused.name));
             scripted.dialogs->save_file_answers.push_back({target, QString()});
             scripted.dialogs->question_answers.push_back(refused.replace ? QMessageBox::Yes : QMessageBox::No);
-            window.workspace().save_result();
+            window.workbench().save_result();
 
             const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
             QCOMPARE(warnings.size(), std::size_t{1});
             QCOMPARE(warnings.front().title, QStringLiteral("Unable to save result"));
             QCOMPARE(warnings.front().text, QString::fromUtf8(refused.message));
             QVERIFY(!window.session().saved_output());
-            QVERIFY(!window.workspace().open_saved_btn->isEnabled());
+            QVERIFY(!workspace_page(window).open_saved_btn->isEnabled());
             QVERIFY(window.session().result().has_value());
         }
         QCOMPARE(file_text(source_), QStringLiteral("Region,Qty\nNorth,3\n"));
@@ -174,10 +174,10 @@ private slots:
             formulas.push_back(T("=SUM(A" + std::to_string(i) + ")"));
         }
         formulas.push_back(T("plain"));
-        window.workspace()._show_result(make_table({{"Note", formulas}}), {});
+        window.workbench().publish_result(make_table({{"Note", formulas}}), {});
         scripted.dialogs->save_file_answers.push_back(
             {QDir(folder_->path()).filePath(QStringLiteral("Protected.csv")), QString()});
-        window.workspace().save_result();
+        window.workbench().save_result();
 
         const auto notices = scripted.dialogs->calls_of(QStringLiteral("information"));
         QCOMPARE(notices.size(), std::size_t{1});

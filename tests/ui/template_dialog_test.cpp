@@ -14,9 +14,9 @@
 #include "file_io/export.h"
 #include "guided_harness.h"
 #include "support/table_builder.h"
-#include "ui/checked_list.h"
 #include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
+#include "ui/widgets/checked_list.h"
 
 using namespace loomtide;
 using namespace loomtide::testing;
@@ -89,7 +89,7 @@ private slots:
             ui::TemplateDialog dialog(c.kind, on_file ? std::optional<Table>(orders()) : std::nullopt, std::nullopt,
                                       dialogs_);
             QCOMPARE(dialog.windowTitle(), c.title);
-            QCOMPARE(dialog._button_text(), c.button);
+            QCOMPARE(dialog.button_text(), c.button);
             QCOMPARE(dialog.buttons->button(QDialogButtonBox::Ok)->text(), c.button);
             QCOMPARE(dialog.form->rowCount(), static_cast<int>(c.keys.size()));
             for (std::size_t row = 0; row < c.keys.size(); ++row) {

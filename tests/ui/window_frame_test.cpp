@@ -13,12 +13,13 @@
 
 #include "core/logging_setup.h"
 #include "core/table.h"
-#include "ui/data_frame_model.h"
-#include "ui/style.h"
+#include "ui/frame/style.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
+using namespace loomtide::testing;
 
 class WindowFrameTest : public QObject {
     Q_OBJECT
@@ -93,15 +94,15 @@ private slots:
                  QStringLiteral("Your spreadsheet contents stay on this computer and are not uploaded to Loomtide."));
 
         // The workspace starts empty: no file, no result, every result button disabled.
-        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(window.workspace().summary->text(),
+        QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
-        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
-        for (QPushButton* button : {window.workspace().save_result_btn, window.workspace().save_auto_btn,
-                                    window.workspace().open_saved_btn, window.workspace().open_folder_btn}) {
+        QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
+        for (QPushButton* button : {workspace_page(window).save_result_btn, workspace_page(window).save_auto_btn,
+                                    workspace_page(window).open_saved_btn, workspace_page(window).open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
-        QVERIFY(window.workspace().quick_clean_btn->isEnabled());
+        QVERIFY(workspace_page(window).quick_clean_btn->isEnabled());
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
@@ -149,11 +150,11 @@ private slots:
         window.session().file_path = std::filesystem::path("/somewhere/Orders.csv");
         window.session().dataframe = Table(3);
         window.session().set_saved_output(std::filesystem::path("/somewhere/Orders_Loomtide.xlsx"));
-        window.workspace()._show_result(Table(2), {"Removed 1 empty row"});
-        window.workspace().save_auto_btn->setEnabled(true);
-        window.workspace().open_saved_btn->setEnabled(true);
-        window.workspace().file_info->setText(QStringLiteral("Orders.csv"));
-        window.workspace().findings->setText(QStringLiteral("A quick look at your file"));
+        window.workbench().publish_result(Table(2), {"Removed 1 empty row"});
+        workspace_page(window).save_auto_btn->setEnabled(true);
+        workspace_page(window).open_saved_btn->setEnabled(true);
+        workspace_page(window).file_info->setText(QStringLiteral("Orders.csv"));
+        workspace_page(window).findings->setText(QStringLiteral("A quick look at your file"));
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
 
         QVERIFY(window.close());
@@ -164,20 +165,20 @@ private slots:
                 !window.session().saved_output());
         QVERIFY(!window.session().pending_workflow);
         QVERIFY(window.session().actions.empty() && window.session().workflows().empty());
-        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("No file loaded"));
-        QCOMPARE(window.advanced().advanced_file->text(), QStringLiteral("No file loaded"));
-        QVERIFY(window.workspace().findings->text().isEmpty());
-        QCOMPARE(window.workspace().summary->text(),
+        QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("No file loaded"));
+        QCOMPARE(editor_page(window).file_bar->advanced_file->text(), QStringLiteral("No file loaded"));
+        QVERIFY(workspace_page(window).findings->text().isEmpty());
+        QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
-        QCOMPARE(window.advanced().adv_summary->text(), QStringLiteral("Load a file to begin."));
-        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
-        QVERIFY(!window.advanced().advanced_tabs->isTabEnabled(1));
-        for (QPushButton* button : {window.workspace().save_result_btn, window.workspace().save_auto_btn,
-                                    window.workspace().open_saved_btn, window.workspace().open_folder_btn}) {
+        QCOMPARE(editor_page(window).preview->adv_summary->text(), QStringLiteral("Load a file to begin."));
+        QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
+        QVERIFY(!editor_page(window).preview->advanced_tabs->isTabEnabled(1));
+        for (QPushButton* button : {workspace_page(window).save_result_btn, workspace_page(window).save_auto_btn,
+                                    workspace_page(window).open_saved_btn, workspace_page(window).open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
-        QVERIFY(!window.advanced().advanced_run->isEnabled());
-        QCOMPARE(window.workspace().result_model->rowCount(), 0);
+        QVERIFY(!editor_page(window).advanced_run->isEnabled());
+        QCOMPARE(workspace_page(window).result_model->rowCount(), 0);
         QCOMPARE(window.pages->currentIndex(), 0);
     }
 

@@ -10,13 +10,21 @@
 #include <QtTest>
 
 #include "core/logging_setup.h"
-#include "ui/advanced_page.h"
-#include "ui/home_page.h"
-#include "ui/main_window.h"
+#include "ui/editor/advanced_page.h"
+#include "ui/editor/editor_file_bar.h"
+#include "ui/editor/editor_preview.h"
+#include "ui/editor/step_editor.h"
+#include "ui/frame/main_window.h"
+#include "ui/guided/guided_tasks.h"
+#include "ui/home/automation_list.h"
+#include "ui/home/home_page.h"
 #include "ui/paths.h"
+#include "ui/saved_automations.h"
 #include "ui/scripted_dialog_service.h"
 #include "ui/session.h"
-#include "ui/workspace_page.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/workbench.h"
+#include "ui/workspace/workspace_page.h"
 
 namespace loomtide::testing {
 
@@ -59,5 +67,36 @@ struct ScriptedWindow {
     std::shared_ptr<ui::ScriptedDialogService> dialogs = std::make_shared<ui::ScriptedDialogService>();
     std::unique_ptr<ui::MainWindow> window = std::make_unique<ui::MainWindow>(std::nullopt, dialogs);
 };
+
+/// A part of the window, found among its children the way a person finds it on screen: the window
+/// itself hands out no page.
+template <typename Part>
+Part& part_of(ui::MainWindow& window) {
+    Part* found = window.findChild<Part*>();
+    if (found == nullptr) {
+        qFatal("the window has no such part");
+    }
+    return *found;
+}
+
+inline ui::HomePage& home_page(ui::MainWindow& window) {
+    return part_of<ui::HomePage>(window);
+}
+
+inline ui::AutomationList& automation_list(ui::MainWindow& window) {
+    return part_of<ui::AutomationList>(window);
+}
+
+inline ui::WorkspacePage& workspace_page(ui::MainWindow& window) {
+    return part_of<ui::WorkspacePage>(window);
+}
+
+inline ui::AdvancedPage& editor_page(ui::MainWindow& window) {
+    return part_of<ui::AdvancedPage>(window);
+}
+
+inline ui::GuidedTasks& guided_tasks(ui::MainWindow& window) {
+    return part_of<ui::GuidedTasks>(window);
+}
 
 }  // namespace loomtide::testing

@@ -13,8 +13,8 @@
 #include "file_io/export.h"
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
-#include "ui/data_frame_model.h"
 #include "ui/paths.h"
+#include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -88,16 +88,16 @@ private slots:
 
         QVERIFY(scripted.dialogs->calls.empty());
         QCOMPARE(window.pages->currentIndex(), 1);
-        QCOMPARE(window.workspace().file_info->text(), QStringLiteral("Orders.csv") + SEPARATOR +
-                                                           QStringLiteral("12,500 rows") + SEPARATOR +
-                                                           QStringLiteral("7 columns"));
-        QCOMPARE(window.workspace().findings->text(),
+        QCOMPARE(workspace_page(window).file_info->text(), QStringLiteral("Orders.csv") + SEPARATOR +
+                                                               QStringLiteral("12,500 rows") + SEPARATOR +
+                                                               QStringLiteral("7 columns"));
+        QCOMPARE(workspace_page(window).findings->text(),
                  QStringLiteral("A quick look at your file\n\u2022 1,500 missing values"));
         QCOMPARE(window.session().dataframe->row_count(), std::size_t{12500});
         QCOMPARE(ui::to_qstring(*window.session().file_path), orders_);
 
         // The preview holds the first 100 rows only, numbered from 1, every second row tinted.
-        ui::DataFrameModel& model = *window.workspace().original_model;
+        ui::DataFrameModel& model = *workspace_page(window).original_model;
         QCOMPARE(model.rowCount(), 100);
         QCOMPARE(model.columnCount(), 7);
         QCOMPARE(model.headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
@@ -108,8 +108,8 @@ private slots:
         QVERIFY(!model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
         QCOMPARE(model.data(model.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#f8fafc")));
         QVERIFY(!model.data(model.index(1, 0), Qt::ToolTipRole).isValid());
-        QCOMPARE(window.workspace().preview_tabs->currentIndex(), 0);
-        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
+        QCOMPARE(workspace_page(window).preview_tabs->currentIndex(), 0);
+        QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
     }
 
     void drag_accepts_spreadsheets_by_first_url_only() {
@@ -139,18 +139,18 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         // A workbook of one sheet needs no question; its sheet still shows in the file line.
-        const ui::SheetChoice choice = window.workspace()._choose_sheet(ui::to_path(book_));
+        const ui::SheetChoice choice = window.workbench().choose_sheet(ui::to_path(book_));
         QVERIFY(!choice.cancelled);
         QCOMPARE(choice.sheet, std::optional<std::string>("Sheet1"));
-        window.workspace()._set_file(ui::to_path(book_), choice.sheet);
+        window.workbench().open_file(ui::to_path(book_), choice.sheet);
         const QString described = QStringLiteral("Book.XLSX") + SEPARATOR + QStringLiteral("2 rows") + SEPARATOR +
                                   QStringLiteral("2 columns");
-        QCOMPARE(window.workspace().file_info->text(), described + SEPARATOR + QStringLiteral("Sheet: Sheet1"));
-        QCOMPARE(window.workspace().findings->text(),
+        QCOMPARE(workspace_page(window).file_info->text(), described + SEPARATOR + QStringLiteral("Sheet: Sheet1"));
+        QCOMPARE(workspace_page(window).findings->text(),
                  QStringLiteral("Your file already looks tidy \u2014 no obvious empty rows or duplicates found."));
 
         drop(window, {book_});
-        QCOMPARE(window.workspace().file_info->text(), described);
+        QCOMPARE(workspace_page(window).file_info->text(), described);
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
@@ -158,7 +158,7 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         scripted.dialogs->item_answers.push_back(QStringLiteral("Second"));
-        const ui::SheetChoice chosen = window.workspace()._choose_sheet(ui::to_path(two_sheets_));
+        const ui::SheetChoice chosen = window.workbench().choose_sheet(ui::to_path(two_sheets_));
         QVERIFY(!chosen.cancelled);
         QCOMPARE(chosen.sheet, std::optional<std::string>("Second"));
         const auto asked = scripted.dialogs->calls_of(QStringLiteral("choose_item"));
@@ -167,36 +167,36 @@ private slots:
         QCOMPARE(asked.front().text, QStringLiteral("Which sheet should Loomtide use?"));
         QCOMPARE(asked.front().items, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
 
-        const ui::SheetChoice cancelled = window.workspace()._choose_sheet(ui::to_path(two_sheets_));
+        const ui::SheetChoice cancelled = window.workbench().choose_sheet(ui::to_path(two_sheets_));
         QVERIFY(cancelled.cancelled);
-        QCOMPARE(window.workspace()._choose_sheet(ui::to_path(tidy_)).sheet, std::nullopt);
+        QCOMPARE(window.workbench().choose_sheet(ui::to_path(tidy_)).sheet, std::nullopt);
     }
 
     void tidy_with_no_file_does_nothing_and_on_a_tidy_file_shows_equal_counts() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        window.workspace().quick_clean();
+        workspace_page(window).quick_clean();
         QVERIFY(!window.session().result());
         QVERIFY(scripted.dialogs->calls.empty());
-        QCOMPARE(window.workspace().summary->text(),
+        QCOMPARE(workspace_page(window).summary->text(),
                  QStringLiteral("Your result and a simple summary will appear here."));
         QCOMPARE(window.pages->currentIndex(), 0);
 
         drop(window, {tidy_});
-        window.workspace().quick_clean_btn->click();
+        workspace_page(window).quick_clean_btn->click();
         QVERIFY(scripted.dialogs->calls.empty());
         QCOMPARE(window.session().result()->row_count(), std::size_t{3});
-        const QStringList lines = window.workspace().summary->text().split(QLatin1Char('\n'));
-        QVERIFY2(lines.size() >= 4, qPrintable(window.workspace().summary->text()));
+        const QStringList lines = workspace_page(window).summary->text().split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() >= 4, qPrintable(workspace_page(window).summary->text()));
         QCOMPARE(lines.mid(0, 4),
                  (QStringList{QStringLiteral("All done \u2014 your automation ran successfully."), QString(),
                               QStringLiteral("\u2022 Input: 3 rows"), QStringLiteral("\u2022 Output: 3 rows")}));
-        QCOMPARE(window.workspace().preview_tabs->currentIndex(), 1);
-        QVERIFY(window.workspace().preview_tabs->isTabEnabled(1));
-        QVERIFY(window.workspace().save_result_btn->isEnabled());
-        QVERIFY(!window.workspace().save_auto_btn->isEnabled());  // only a guided task offers to remember
+        QCOMPARE(workspace_page(window).preview_tabs->currentIndex(), 1);
+        QVERIFY(workspace_page(window).preview_tabs->isTabEnabled(1));
+        QVERIFY(workspace_page(window).save_result_btn->isEnabled());
+        QVERIFY(!workspace_page(window).save_auto_btn->isEnabled());  // only a guided task offers to remember
         QCOMPARE(window.session().pending_workflow->name, std::string("Quick clean"));
-        QCOMPARE(window.workspace().result_model->rowCount(), 3);
+        QCOMPARE(workspace_page(window).result_model->rowCount(), 3);
 
         const std::string log = read_file(*attached_log_file());
         QVERIFY(log.find("INFO Ran automation kind=steps before_rows=3 after_rows=3") != std::string::npos);
@@ -206,35 +206,35 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         drop(window, {orders_});
-        window.workspace()._show_result(*window.session().dataframe, {"Input: 12,500 rows", "Output: 12,500 rows"});
-        const QString summary = window.workspace().summary->text();
+        window.workbench().publish_result(*window.session().dataframe, {"Input: 12,500 rows", "Output: 12,500 rows"});
+        const QString summary = workspace_page(window).summary->text();
         QCOMPARE(summary, QStringLiteral("All done \u2014 your automation ran successfully.\n\n"
                                          "\u2022 Input: 12,500 rows\n\u2022 Output: 12,500 rows"));
-        QVERIFY(window.workspace().preview_tabs->isTabEnabled(1));
-        QCOMPARE(window.workspace().preview_tabs->currentIndex(), 1);
-        QVERIFY(window.workspace().save_result_btn->isEnabled());
-        window.workspace().save_auto_btn->setEnabled(true);
-        window.workspace().open_saved_btn->setEnabled(true);
-        window.workspace().open_folder_btn->setEnabled(true);
+        QVERIFY(workspace_page(window).preview_tabs->isTabEnabled(1));
+        QCOMPARE(workspace_page(window).preview_tabs->currentIndex(), 1);
+        QVERIFY(workspace_page(window).save_result_btn->isEnabled());
+        workspace_page(window).save_auto_btn->setEnabled(true);
+        workspace_page(window).open_saved_btn->setEnabled(true);
+        workspace_page(window).open_folder_btn->setEnabled(true);
 
         drop(window, {tidy_});
 
         QVERIFY(!window.session().result() && !window.session().pending_workflow && !window.session().saved_output());
-        QVERIFY(!window.workspace().preview_tabs->isTabEnabled(1));
-        QCOMPARE(window.workspace().preview_tabs->currentIndex(), 0);
-        QCOMPARE(window.workspace().result_model->rowCount(), 0);
-        for (QPushButton* button : {window.workspace().save_result_btn, window.workspace().save_auto_btn,
-                                    window.workspace().open_saved_btn, window.workspace().open_folder_btn}) {
+        QVERIFY(!workspace_page(window).preview_tabs->isTabEnabled(1));
+        QCOMPARE(workspace_page(window).preview_tabs->currentIndex(), 0);
+        QCOMPARE(workspace_page(window).result_model->rowCount(), 0);
+        for (QPushButton* button : {workspace_page(window).save_result_btn, workspace_page(window).save_auto_btn,
+                                    workspace_page(window).open_saved_btn, workspace_page(window).open_folder_btn}) {
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         }
-        QCOMPARE(window.workspace().summary->text(), summary);
+        QCOMPARE(workspace_page(window).summary->text(), summary);
     }
 
     void a_failed_read_leaves_no_current_table() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         drop(window, {tidy_});
-        const QString described = window.workspace().file_info->text();
+        const QString described = workspace_page(window).file_info->text();
         const QString broken = path(QStringLiteral("Broken.xlsx"));
         write_text(broken, "this is not a workbook");
 
@@ -246,10 +246,10 @@ private slots:
         QVERIFY(!warnings.front().text.isEmpty());
         QVERIFY(!window.session().dataframe);
         QCOMPARE(ui::to_qstring(*window.session().file_path), broken);
-        QCOMPARE(window.workspace().original_model->rowCount(), 0);
-        QCOMPARE(window.workspace().file_info->text(), described);
+        QCOMPARE(workspace_page(window).original_model->rowCount(), 0);
+        QCOMPARE(workspace_page(window).file_info->text(), described);
 
-        window.workspace().quick_clean();
+        workspace_page(window).quick_clean();
         QVERIFY(!window.session().result());
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
     }

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace loomtide::ui {
+
+class DataFrameModel;
+class Session;
+class WindowFrame;
+class Workbench;
+
+inline constexpr const char* SUMMARY_START_TEXT = "Your result and a simple summary will appear here.";
+
+/// The workspace: the current file with its findings, the previews of the table and the result,
+/// and the result's summary with the buttons that save it, open it and remember its automation.
+/// It shows what the run service publishes; its own buttons ask the run service to work.
+class WorkspacePage : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkspacePage(WindowFrame& window, QWidget* parent = nullptr);
+
+    QLabel* file_info = nullptr;
+    QLabel* findings = nullptr;
+    QPushButton* quick_clean_btn = nullptr;
+    QTabWidget* preview_tabs = nullptr;
+    QTableView* original_view = nullptr;
+    QTableView* result_view = nullptr;
+    DataFrameModel* original_model = nullptr;
+    DataFrameModel* result_model = nullptr;
+    QLabel* summary = nullptr;
+    QPushButton* save_result_btn = nullptr;
+    QPushButton* save_auto_btn = nullptr;
+    QPushButton* open_saved_btn = nullptr;
+    QPushButton* open_folder_btn = nullptr;
+
+    /// Back to the look of a window without a file: no file line, findings, preview or summary.
+    void show_empty();
+
+public slots:
+    void quick_clean();
+    /// "Remember this setup…": stores the automation that produced the shown result.
+    void save_pending_automation();
+    void open_saved_file();
+    void open_saved_folder();
+
+private:
+    void build();
+    void show_result_cleared();
+    void show_saved_output();
+    void show_file(const QString& sheet, const QString& findings_line);
+    void show_result(const QString& summary_text);
+    /// Enables "Remember this setup…": only a completed guided task offers it.
+    void offer_to_remember();
+
+    WindowFrame& window_;
+    Session& session_;
+    Workbench& workbench_;
+};
+
+}  // namespace loomtide::ui
