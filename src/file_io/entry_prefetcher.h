@@ -35,6 +35,9 @@ public:
     EntryPrefetcher& operator=(const EntryPrefetcher&) = delete;
 
     std::size_t read(char* out, std::size_t capacity) override;
+    /// Drops what the reader left unread, waiting for the entry's end: a damaged stream, a wrong
+    /// size or CRC-32 anywhere in the entry throws here, as it would have in `read`.
+    void read_to_end();
 
 private:
     struct Block {

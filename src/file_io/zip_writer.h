@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include <zlib.h>
-
 #include "file_io/output_file.h"
+
+struct isal_zstream;
 
 namespace loomtide {
 
@@ -29,13 +30,12 @@ private:
 };
 
 /// A streaming writer of a ZIP archive (deflated entries, no data descriptors): each entry's data
-/// is compressed as it arrives and its sizes are written back into its local header when it ends,
-/// so the archive is built in one pass and never held in memory.
-/// ZIP64 records are written only where a value reaches `zip64_from` (the ZIP limit of 4 GiB by
-/// default, lower in tests): the sizes of the entries named in `zip64_entries`, in their local
-/// header and in the central directory; an entry's offset; the central directory's offset, size
-/// and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge.
-/// Failures of the file system raise std::system_error.
+/// is compressed as it arrives (ISA-L's deflate, `level` 0 to 3) and its sizes are written back into its local header
+/// when it ends, so the archive is built in one pass and never held in memory. ZIP64 records are written only where a
+/// value reaches `zip64_from` (the ZIP limit of 4 GiB by default, lower in tests): the sizes of the entries named in
+/// `zip64_entries`, in their local header and in the central directory; an entry's offset; the central directory's
+/// offset, size and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge. Failures
+/// of the file system raise std::system_error.
 class ZipWriter {
 public:
     /// The ZIP limit: 0xFFFFFFFF itself marks a value kept in a ZIP64 record.
@@ -66,7 +66,7 @@ private:
         std::uint64_t uncompressed = 0;
         std::uint64_t offset = 0;
     };
-    void deflate_into_file(int flush);
+    void deflate_into_file(bool last);
     void check_sizes_fit() const;
     bool reaches_zip64(std::uint64_t value) const noexcept { return value >= zip64_from_; }
     std::uint64_t position() const noexcept { return file_.position(); }
@@ -75,8 +75,8 @@ private:
     int level_;
     std::set<std::string> zip64_entries_;
     std::uint64_t zip64_from_;
-    z_stream stream_{};
-    bool stream_open_ = false;
+    std::unique_ptr<isal_zstream> stream_;
+    std::vector<std::uint8_t> level_buffer_;  // the working memory that the level asks for
     std::vector<Entry> entries_;
     std::string scratch_;
     std::uint16_t dos_time_ = 0;

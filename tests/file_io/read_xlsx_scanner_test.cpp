@@ -223,21 +223,6 @@ TEST(SheetScanner, RefusesEveryCutOfASheetAndStopsReadingAtItsEnd) {
     EXPECT_LT(source.delivered(), 1000u) << "bytes after sheetData were read";
 }
 
-// A deflated ZIP entry of `data`, made with zlib so that the test controls every byte.
-std::string deflate_raw(const std::string& data) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 class EntryPrefetching : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -266,7 +251,7 @@ protected:
 };
 
 TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
-    const ZipArchive archive(write(deflate_raw(content_)));
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
     for (const std::size_t buffer : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
         EntryPrefetcher entry(archive, 0, buffer, 2);
         std::string got;
@@ -276,7 +261,7 @@ TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
 }
 
 TEST_F(EntryPrefetching, PassesADamagedEntryToTheReaderAfterTheBytesBeforeIt) {
-    std::string compressed = deflate_raw(content_);
+    std::string compressed = testing::deflate_raw(content_);
     compressed.resize(compressed.size() * 3 / 4);
     const ZipArchive archive(write(compressed));
     EntryPrefetcher entry(archive, 0, 4096, 3);
@@ -288,7 +273,7 @@ TEST_F(EntryPrefetching, PassesADamagedEntryToTheReaderAfterTheBytesBeforeIt) {
 }
 
 TEST_F(EntryPrefetching, StopsItsThreadWhenTheReaderLeavesEarly) {
-    const ZipArchive archive(write(deflate_raw(content_)));
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
     for (const std::size_t taken : {std::size_t{0}, std::size_t{10}, std::size_t{100'000}}) {
         EntryPrefetcher entry(archive, 0, 512, 2);
         std::vector<char> buffer(taken + 1);
