@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "file_io/entry_prefetcher.h"
 #include "file_io/read_failure.h"
 #include "file_io/reading.h"
+#include "file_io/sheet_scan_thread.h"
 #include "file_io/xlsx_sheet_scanner.h"
 #include "read_archive_builder.h"
 #include "support/failure.h"
@@ -115,6 +117,15 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
          "<c r=\"A2\"><v>2</v></c><unclosed &bad; ",
          "row r=1\nc r=A1\n= [1]\n"},
         {"a sheet without sheetData", "<worksheet><sheetViews/></worksheet>", ""},
+        {"cells in the common forms and near them",
+         sheet("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a b</t></is></c>"
+               "<c r=\"B1\"></c><c r=\"C1\" t=\"s\"/><c r=\"D1\"><v>caf\xC3\xA9 &gt; 1</v></c>"
+               "<c r=\"E1\" t=\"str\"><v>it's</v></c><c r='F1'><v>6</v></c><c r=\"G1\" cm=\"1\"><v>7</v></c>"
+               "<c r=\"H1\" t=\"inlineStr\"><is><t>x</t><t>y</t></is></c><c r=\"I1\"><v>\xC3\xA9</v></c>"
+               "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c></row>"),
+         "row r=1\nc r=A1 t=inlineStr s=1\n= [ a b]\nc r=B1\nc r=C1 t=s\nc r=D1\n= [caf\xC3\xA9 > 1]\n"
+         "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
+         "c r=J1 t=inlineStr\n= [z]\n"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : CHUNKS) {
@@ -199,6 +210,10 @@ TEST(SheetScanner, RefusesMalformedAndHostileInput) {
         {"two root elements", "<a/><worksheet/>", "a second root element"},
         {"a part in UTF-16", std::string("\xFF\xFE<\0w\0/\0>\0", 10), "a tag without a name"},
         {"nesting beyond the limit", deep_nesting, "elements nested too deeply"},
+        {"a control character in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\x01</v></c></row>"),
+         "a value that is not valid UTF-8 XML text"},
+        {"broken UTF-8 in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\xC3</v></c></row>"),
+         "a value that is not valid UTF-8 XML text"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
@@ -221,6 +236,93 @@ TEST(SheetScanner, RefusesEveryCutOfASheetAndStopsReadingAtItsEnd) {
     Recorder recorder;
     SheetScanner(source, recorder, SheetScanLimits{100, 1000}).run();
     EXPECT_LT(source.delivered(), 1000u) << "bytes after sheetData were read";
+}
+
+// Records each event with the bytes its source had delivered (or `bytes_read` said) then, and
+// throws when told to at a given event.
+class CountingRecorder : public Recorder {
+public:
+    CountingRecorder(const std::uint64_t& bytes_read, std::size_t fail_at = SIZE_MAX)
+        : bytes_read_(bytes_read), fail_at_(fail_at) {}
+    void row(std::optional<std::string_view> r) override {
+        Recorder::row(r);
+        count();
+    }
+    void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
+              std::optional<std::string_view> s) override {
+        Recorder::cell(r, t, s);
+        count();
+    }
+    void value(std::string_view text) override {
+        Recorder::value(text);
+        count();
+    }
+    std::size_t events = 0;
+
+private:
+    void count() {
+        log += "  @" + std::to_string(bytes_read_) + "\n";
+        if (++events == fail_at_) {
+            throw std::runtime_error("the sink gives up");
+        }
+    }
+    const std::uint64_t& bytes_read_;
+    std::size_t fail_at_;
+};
+
+// Counts what it delivers into a number that a recorder can follow on the same thread.
+class TalliedSource : public PiecewiseSource {
+public:
+    using PiecewiseSource::PiecewiseSource;
+    std::size_t read(char* out, std::size_t capacity) override {
+        const std::size_t got = PiecewiseSource::read(out, capacity);
+        tally += got;
+        return got;
+    }
+    std::uint64_t tally = 0;
+};
+
+// Enough rows for many batches, a value longer than a batch and values in every form.
+std::string many_rows_sheet(std::size_t rows) {
+    std::string data;
+    for (std::size_t r = 1; r <= rows; ++r) {
+        const std::string n = std::to_string(r);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+                "\" t=\"inlineStr\"><is><t>" + (r == rows / 2 ? std::string(300'000, 'x') : "t&amp;" + n) +
+                "</t></is></c></row>";
+    }
+    return sheet(data);
+}
+
+TEST(SheetScanningOnASecondThread, DeliversWhatOneThreadSeesInOrderWithTheBytesReadThen) {
+    const std::string xml = many_rows_sheet(20'000);
+    TalliedSource alone_source(xml, 4096);
+    CountingRecorder alone(alone_source.tally);
+    SheetScanner(alone_source, alone).run();
+
+    PiecewiseSource source(xml, 4096);
+    std::uint64_t bytes_read = 0;
+    CountingRecorder paired(bytes_read);
+    scan_sheet_on_second_thread(source, paired, bytes_read);
+    EXPECT_EQ(paired.events, alone.events);
+    EXPECT_TRUE(paired.log == alone.log) << "the events or their byte counts differ";
+}
+
+TEST(SheetScanningOnASecondThread, PassesAFailureOnInTurnAndStopsTheScannerWhenTheSinkFails) {
+    const std::string xml = many_rows_sheet(20'000);
+    std::string broken = xml.substr(0, xml.size() / 2) + "<c></row>";
+    PiecewiseSource source(broken, 4096);
+    std::uint64_t bytes_read = 0;
+    CountingRecorder recorder(bytes_read);
+    EXPECT_EQ(testing::failure_message<ReadFailure>([&] { scan_sheet_on_second_thread(source, recorder, bytes_read); }),
+              "an end tag that closes no open element");
+    EXPECT_GT(recorder.events, 20'000u) << "events before the failure were lost";
+
+    PiecewiseSource whole(xml, 4096);
+    CountingRecorder failing(bytes_read, 100);
+    EXPECT_THROW(scan_sheet_on_second_thread(whole, failing, bytes_read), std::runtime_error);
+    EXPECT_EQ(failing.events, 100u);
+    EXPECT_LT(whole.delivered(), xml.size() / 2) << "the scanner went on after the sink failed";
 }
 
 class EntryPrefetching : public ::testing::Test {
