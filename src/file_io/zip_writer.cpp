@@ -57,9 +57,18 @@ ZipWriter::ZipWriter(const std::filesystem::path& path, int level, std::set<std:
         throw std::invalid_argument("no such compression level");
     }
     level_buffer_.resize(LEVEL_BUFFER_BYTES[static_cast<std::size_t>(level_)]);
+    gathering_.reserve(BLOCK_BYTES);
+    worker_ = std::thread([this] { compress_blocks(); });
 }
 
-ZipWriter::~ZipWriter() = default;
+ZipWriter::~ZipWriter() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
 
 void ZipWriter::begin_entry(std::string_view name) {
     Entry entry;
@@ -124,24 +133,92 @@ void ZipWriter::check_sizes_fit() const {
 
 void ZipWriter::write(std::string_view data) {
     Entry& entry = entries_.back();
-    entry.crc = crc32_gzip_refl(entry.crc, reinterpret_cast<const unsigned char*>(data.data()), data.size());
     entry.uncompressed += data.size();
     uncompressed_total_ += data.size();
-    check_sizes_fit();
+    if (!entry.zip64 && reaches_zip64(entry.uncompressed)) {
+        throw ZipEntryTooLarge(entry.name);
+    }
     while (!data.empty()) {
-        const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
-        stream_->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(data.data()));
-        stream_->avail_in = static_cast<std::uint32_t>(piece);
-        deflate_into_file(false);
+        const std::size_t piece = std::min(data.size(), BLOCK_BYTES - gathering_.size());
+        gathering_.append(data.substr(0, piece));
         data.remove_prefix(piece);
-        check_sizes_fit();
+        if (gathering_.size() == BLOCK_BYTES) {
+            hand_over(false);
+        }
+    }
+}
+
+void ZipWriter::hand_over(bool last) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_.size() < QUEUED_BLOCKS || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    queued_.push_back(Block{std::move(gathering_), last});
+    gathering_ = std::string();
+    if (!spare_.empty()) {
+        gathering_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    gathering_.reserve(BLOCK_BYTES);
+    changed_.notify_all();
+}
+
+void ZipWriter::wait_idle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (queued_.empty() && !busy_) || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+}
+
+void ZipWriter::compress_blocks() noexcept {
+    while (true) {
+        Block block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            block = std::move(queued_.front());
+            queued_.pop_front();
+            busy_ = true;
+        }
+        std::exception_ptr failure;
+        try {
+            compress(block.bytes, block.last);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            busy_ = false;
+            if (failure) {
+                failure_ = failure;
+                queued_.clear();  // the entry is lost: what follows it is not written
+            }
+            block.bytes.clear();
+            spare_.push_back(std::move(block.bytes));
+        }
+        changed_.notify_all();
+    }
+}
+
+void ZipWriter::compress(std::string_view bytes, bool last) {
+    Entry& entry = entries_.back();
+    entry.crc = crc32_gzip_refl(entry.crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    stream_->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    stream_->avail_in = static_cast<std::uint32_t>(bytes.size());
+    deflate_into_file(last);
+    if (!entry.zip64 && reaches_zip64(entry.compressed)) {
+        throw ZipEntryTooLarge(entry.name);
     }
 }
 
 void ZipWriter::end_entry() {
-    stream_->next_in = nullptr;
-    stream_->avail_in = 0;
-    deflate_into_file(true);
+    hand_over(true);
+    wait_idle();
     check_sizes_fit();
 
     const Entry& entry = entries_.back();

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +71,16 @@ private:
         std::uint64_t uncompressed = 0;
         std::uint64_t offset = 0;
     };
+    struct Block {
+        std::string bytes;
+        bool last = false;  // the entry's final bytes
+    };
+    static constexpr std::size_t BLOCK_BYTES = 1 << 20;
+    static constexpr std::size_t QUEUED_BLOCKS = 2;
+    void hand_over(bool last);
+    void wait_idle();
+    void compress_blocks() noexcept;
+    void compress(std::string_view bytes, bool last);
     void deflate_into_file(bool last);
     void check_sizes_fit() const;
     bool reaches_zip64(std::uint64_t value) const noexcept { return value >= zip64_from_; }
@@ -82,6 +97,20 @@ private:
     std::uint16_t dos_time_ = 0;
     std::uint16_t dos_date_ = 0;
     std::uint64_t uncompressed_total_ = 0;
+
+    // The caller's thread gathers bytes into blocks; the compressing thread alone touches the
+    // stream, `scratch_`, the open entry's CRC and compressed size and the file while blocks are
+    // queued or compressed (the caller waits for it to be idle before it uses them). They meet
+    // under `mutex_`.
+    std::string gathering_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> queued_;
+    std::vector<std::string> spare_;  // compressed blocks' memory, for the next ones
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread worker_;
 };
 
 }  // namespace loomtide
