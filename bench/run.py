@@ -204,7 +204,7 @@ def print_result(result):
               f"{row['rss']:8.0f} {row['runs']:4d} {ratios}")
 
 
-PEERS = ["Loomtide", "Polars", "DuckDB", "pandas"]
+PEERS = ["Loomtide", "Polars", "DuckDB", "pandas", "ExcelJS"]
 TABLE_ROWS = ["read + run + write CSV", "CSV read alone (process)", "the run alone, after reading",
               "workbook read (process)"]  # the order of the table's rows; others follow
 
