@@ -21,9 +21,8 @@ namespace loomtide {
 /// the bytes before it. The thread is stopped and joined when the reader is destroyed, also
 /// when reading stopped early or threw.
 ///
-/// Threads: construction, `read` and destruction belong to the reader, which may be one thread
-/// after another when one hands over to the next with a join (the sheet reader scans on a thread
-/// of its own). The inflating thread alone touches `entry_` between construction and destruction, and the two
+/// Threads: construction, `read` and destruction belong to one thread, the reader's. The
+/// inflating thread alone touches `entry_` between construction and destruction, and the two
 /// meet only under `mutex_` (the block queues, `finished_`, `stopping_`, `failure_`); `current_`
 /// and `taken_` are the reader's. libzip needs every use of one archive serialized, so while a
 /// prefetcher lives the reader must not use its archive (nor start a second prefetcher on it).

@@ -14,7 +14,6 @@
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
 #include "file_io/read_failure.h"
-#include "file_io/sheet_scan_thread.h"
 #include "file_io/xlsx_sheet_scanner.h"
 #include "file_io/xml_entry_parser.h"
 #include "file_io/xml_text.h"
@@ -71,11 +70,11 @@ struct CellValue {
 
 class SheetHandler : public SheetSink {
 public:
-    // `bytes_read` follows the part's bytes read so far: memory is sized by them, not by the sizes
+    // `source` counts the part's bytes read so far: memory is sized by them, not by the sizes
     // the part declares.
-    SheetHandler(const SheetContext& context, const std::uint64_t& bytes_read)
+    SheetHandler(const SheetContext& context, const CountedSource& source)
         : context_(context),
-          bytes_read_(bytes_read),
+          source_(source),
           shared_texts_(context.strings.pool->size()),
           shared_bytes_(context.strings.pool->bytes()) {}
 
@@ -272,7 +271,7 @@ private:
         // Every column is padded to the longest with missing cells: weigh them before they are built.
         if (data_row >= data_rows_ || column_ >= columns_.size()) {
             const std::uint64_t width = std::max<std::uint64_t>({header_.size(), columns_.size(), column_ + 1});
-            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), bytes_read_);
+            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), source_.delivered());
         }
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
@@ -331,7 +330,7 @@ private:
     }
 
     // Cells that the bytes read so far could hold.
-    std::uint64_t cells_read_bytes_hold() const noexcept { return bytes_read_ / MIN_CELL_BYTES; }
+    std::uint64_t cells_read_bytes_hold() const noexcept { return source_.delivered() / MIN_CELL_BYTES; }
 
     // Rows each column is built for at first: the producer's count, within what the bytes read
     // so far could hold, so a false count cannot claim memory.
@@ -355,12 +354,12 @@ private:
         const auto texts =
             std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cells_read_bytes_hold());
         const auto bytes = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), bytes_read_);
+            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), source_.delivered());
         pool.reserve(static_cast<std::size_t>(shared_texts_ + texts), static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
-    const std::uint64_t& bytes_read_;
+    const CountedSource& source_;
     std::uint64_t row_ = 0;
     std::size_t column_ = SIZE_MAX;
     CellType type_ = CellType::number;
@@ -415,9 +414,9 @@ Table SheetHandler::finish() {
 }  // namespace
 
 Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
-    std::uint64_t bytes_read = 0;
-    SheetHandler handler(context, bytes_read);
-    scan_sheet_on_second_thread(source, handler, bytes_read);
+    CountedSource counted(source);
+    SheetHandler handler(context, counted);
+    SheetScanner(counted, handler).run();
     return handler.finish();
 }
 

@@ -29,8 +29,7 @@ struct SheetContext {
 /// shows, before memory is spent on it. Names are not trimmed here.
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context);
 
-/// The same from worksheet XML of any source, scanned on a second thread while this one builds
-/// the table (`source` is that thread's until this returns).
+/// The same from worksheet XML of any source.
 Table read_sheet_xml(ByteSource& source, const SheetContext& context);
 
 }  // namespace loomtide

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "file_io/entry_prefetcher.h"
 #include "file_io/read_failure.h"
 #include "file_io/reading.h"
-#include "file_io/sheet_scan_thread.h"
 #include "file_io/xlsx_sheet_scanner.h"
 #include "read_archive_builder.h"
 #include "support/failure.h"
@@ -236,93 +234,6 @@ TEST(SheetScanner, RefusesEveryCutOfASheetAndStopsReadingAtItsEnd) {
     Recorder recorder;
     SheetScanner(source, recorder, SheetScanLimits{100, 1000}).run();
     EXPECT_LT(source.delivered(), 1000u) << "bytes after sheetData were read";
-}
-
-// Records each event with the bytes its source had delivered (or `bytes_read` said) then, and
-// throws when told to at a given event.
-class CountingRecorder : public Recorder {
-public:
-    CountingRecorder(const std::uint64_t& bytes_read, std::size_t fail_at = SIZE_MAX)
-        : bytes_read_(bytes_read), fail_at_(fail_at) {}
-    void row(std::optional<std::string_view> r) override {
-        Recorder::row(r);
-        count();
-    }
-    void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
-              std::optional<std::string_view> s) override {
-        Recorder::cell(r, t, s);
-        count();
-    }
-    void value(std::string_view text) override {
-        Recorder::value(text);
-        count();
-    }
-    std::size_t events = 0;
-
-private:
-    void count() {
-        log += "  @" + std::to_string(bytes_read_) + "\n";
-        if (++events == fail_at_) {
-            throw std::runtime_error("the sink gives up");
-        }
-    }
-    const std::uint64_t& bytes_read_;
-    std::size_t fail_at_;
-};
-
-// Counts what it delivers into a number that a recorder can follow on the same thread.
-class TalliedSource : public PiecewiseSource {
-public:
-    using PiecewiseSource::PiecewiseSource;
-    std::size_t read(char* out, std::size_t capacity) override {
-        const std::size_t got = PiecewiseSource::read(out, capacity);
-        tally += got;
-        return got;
-    }
-    std::uint64_t tally = 0;
-};
-
-// Enough rows for many batches, a value longer than a batch and values in every form.
-std::string many_rows_sheet(std::size_t rows) {
-    std::string data;
-    for (std::size_t r = 1; r <= rows; ++r) {
-        const std::string n = std::to_string(r);
-        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
-                "\" t=\"inlineStr\"><is><t>" + (r == rows / 2 ? std::string(300'000, 'x') : "t&amp;" + n) +
-                "</t></is></c></row>";
-    }
-    return sheet(data);
-}
-
-TEST(SheetScanningOnASecondThread, DeliversWhatOneThreadSeesInOrderWithTheBytesReadThen) {
-    const std::string xml = many_rows_sheet(20'000);
-    TalliedSource alone_source(xml, 4096);
-    CountingRecorder alone(alone_source.tally);
-    SheetScanner(alone_source, alone).run();
-
-    PiecewiseSource source(xml, 4096);
-    std::uint64_t bytes_read = 0;
-    CountingRecorder paired(bytes_read);
-    scan_sheet_on_second_thread(source, paired, bytes_read);
-    EXPECT_EQ(paired.events, alone.events);
-    EXPECT_TRUE(paired.log == alone.log) << "the events or their byte counts differ";
-}
-
-TEST(SheetScanningOnASecondThread, PassesAFailureOnInTurnAndStopsTheScannerWhenTheSinkFails) {
-    const std::string xml = many_rows_sheet(20'000);
-    std::string broken = xml.substr(0, xml.size() / 2) + "<c></row>";
-    PiecewiseSource source(broken, 4096);
-    std::uint64_t bytes_read = 0;
-    CountingRecorder recorder(bytes_read);
-    EXPECT_EQ(testing::failure_message<ReadFailure>([&] { scan_sheet_on_second_thread(source, recorder, bytes_read); }),
-              "an end tag that closes no open element");
-    EXPECT_GT(recorder.events, 20'000u) << "events before the failure were lost";
-
-    PiecewiseSource whole(xml, 4096);
-    CountingRecorder failing(bytes_read, 100);
-    EXPECT_THROW(scan_sheet_on_second_thread(whole, failing, bytes_read), std::runtime_error);
-    EXPECT_EQ(failing.events, 100u);
-    EXPECT_LT(whole.delivered(), xml.size() / 2) << "the scanner went on after the sink failed";
 }
 
 class EntryPrefetching : public ::testing::Test {
