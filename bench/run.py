@@ -146,7 +146,7 @@ def run_case(case, repeat, cli_commands, peers_only=False):
                 " (python3 bench/generate_orders.py make-all)"}
     warm(case.get("inputs", []))
     note = None
-    if "check" in case and cli_commands is not None:
+    if case.get("check") and cli_commands is not None:
         error, note = case["check"](fill, REFERENCE_PYTHON, PLACES["{tmp}"])
         if error:
             return {"name": case["name"], "skipped": error}
@@ -204,7 +204,7 @@ def print_result(result):
               f"{row['rss']:8.0f} {row['runs']:4d} {ratios}")
 
 
-PEERS = ["Loomtide", "Polars", "DuckDB", "pandas"]
+PEERS = ["Loomtide", "Polars", "DuckDB", "pandas", "ExcelJS"]
 TABLE_ROWS = ["read + run + write CSV", "CSV read alone (process)", "the run alone, after reading",
               "workbook read (process)"]  # the order of the table's rows; others follow
 
@@ -259,6 +259,8 @@ def main(argv):
     parser.add_argument("--no-build", action="store_true", help="use build/release as it is")
     parser.add_argument("--cli", help="time this loomtide-cli instead of build/release's (no build), "
                                       "for a before-and-after comparison")
+    parser.add_argument("--against", help="time this other loomtide-cli beside the first, round after round, "
+                                          "in place of the references: the build before a change against the one after")
     parser.add_argument("--json", help="also write the results as JSON to this file")
     args = parser.parse_args(argv)
     sys.stdout.reconfigure(line_buffering=True)
@@ -279,6 +281,10 @@ def main(argv):
     if args.cli:
         global CLI
         CLI = PLACES["{cli}"] = os.path.abspath(args.cli)
+    if args.against:
+        other = os.path.abspath(args.against)
+        cases = [dict(c, references=[{"label": "loomtide (--against)", "command": [other, *c["loomtide"]]}],
+                      check=None) for c in cases if c.get("loomtide")]
     commands = cli_command_names(not args.no_build and not args.cli,
                                  sorted({t for c in cases for t in c.get("build", [])}))
     print(f"median of up to {repeat} runs; seconds and MiB; load average {os.getloadavg()[0]:.1f}\n"

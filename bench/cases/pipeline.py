@@ -5,7 +5,8 @@ starter-automation-*: the run alone after reading. loomtide-cli reports the run 
 Node peers read first and time the pipeline alone.
 job-csv-*: the whole weekly job as whole processes: read the CSV, run the automation, write the
 result as CSV. Before timing, the harness checks that every runner keeps the same rows after each
-row step.
+row step. job-xlsx-to-xlsx-*, job-csv-to-xlsx-*: the same job writing the result as a workbook,
+loomtide alone.
 """
 
 from peer_runs import AUTOMATION, node_peer, pandas_job, pandas_run, same_rows_check
@@ -42,4 +43,18 @@ def job_case(size):
     }
 
 
-CASES = [pipeline_case("100k"), pipeline_case("1m"), job_case("100k"), job_case("1m")]
+def workbook_job_case(size, source):
+    path = "{data}/orders_%s.%s" % (size, source)
+    return {
+        "name": f"job-{source}-to-xlsx-{size}",
+        "about": f"read the {source.upper()} + starter automation + write .xlsx, whole processes: loomtide run "
+                 "--output result.xlsx (against job-csv for writing CSV)",
+        "inputs": [f"orders_{size}.{source}"],
+        "whole_process": True,
+        "loomtide": ["run", AUTOMATION, path, "--output", "{tmp}/loomtide.xlsx", "--overwrite"],
+        "references": [],
+    }
+
+
+CASES = [pipeline_case("100k"), pipeline_case("1m"), job_case("100k"), job_case("1m"),
+         workbook_job_case("1m", "xlsx"), workbook_job_case("1m", "csv")]

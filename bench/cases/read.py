@@ -1,4 +1,4 @@
-"""Reading: loomtide-cli inspect against pandas, openpyxl, Polars and DuckDB on the generated orders files."""
+"""Reading: loomtide-cli inspect against pandas, openpyxl, Polars, DuckDB and ExcelJS on the generated orders files."""
 
 from peer_runs import node_peer
 
@@ -39,6 +39,7 @@ def xlsx_case(size):
     return {
         "name": f"read-xlsx-{size}",
         "about": "workbook into a typed table: loomtide inspect vs pandas.read_excel, openpyxl read-only, "
+                 "ExcelJS's streaming reader, "
                  "and the floor: inflating the sheet XML alone",
         "inputs": [f"orders_{size}.xlsx"],
         "table": "workbook read (process)",
@@ -51,6 +52,8 @@ def xlsx_case(size):
             {"label": "openpyxl read-only rows", "setup": "import openpyxl",
              "code": f"wb = openpyxl.load_workbook('{path}', read_only=True)\n"
                      "for _ in wb.worksheets[0].iter_rows(values_only=True): pass", "once": True},
+            {"label": "ExcelJS streaming reader", "peer": "ExcelJS",
+             "command": ["node", "{bench}/peers/exceljs_orders.js", "read", path]},
             {"label": "unzip -p sheet (floor)", "command": ["unzip", "-p", path, SHEET_XML]},
             {"label": "python zlib sheet (floor)", "setup": "import zipfile",
              "code": f"z = zipfile.ZipFile('{path}')\nf = z.open('{SHEET_XML}')\nwhile f.read(1 << 20): pass"},

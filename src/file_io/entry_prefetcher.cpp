@@ -93,4 +93,26 @@ std::size_t EntryPrefetcher::read(char* out, std::size_t capacity) {
     return count;
 }
 
+void EntryPrefetcher::read_to_end() {
+    std::unique_lock lock(mutex_);
+    if (current_.bytes) {
+        free_.push_back(std::move(current_));
+        current_ = Block{};
+    }
+    while (true) {
+        while (!filled_.empty()) {
+            free_.push_back(std::move(filled_.front()));
+            filled_.pop_front();
+        }
+        changed_.notify_all();
+        if (finished_) {
+            break;
+        }
+        changed_.wait(lock, [this] { return finished_ || !filled_.empty(); });
+    }
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+}
+
 }  // namespace loomtide

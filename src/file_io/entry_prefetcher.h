@@ -28,13 +28,18 @@ namespace loomtide {
 /// prefetcher lives the reader must not use its archive (nor start a second prefetcher on it).
 class EntryPrefetcher : public ByteSource {
 public:
+    // Two buffers by default: inflating runs well ahead of the scanning, so one filling while the
+    // other is read keeps the reader fed, and more would only add to the peak memory.
     EntryPrefetcher(const ZipArchive& archive, std::uint64_t index, std::size_t buffer_bytes = 1 << 20,
-                    std::size_t buffer_count = 4);
+                    std::size_t buffer_count = 2);
     ~EntryPrefetcher() override;
     EntryPrefetcher(const EntryPrefetcher&) = delete;
     EntryPrefetcher& operator=(const EntryPrefetcher&) = delete;
 
     std::size_t read(char* out, std::size_t capacity) override;
+    /// Drops what the reader left unread, waiting for the entry's end: a damaged stream, a wrong
+    /// size or CRC-32 anywhere in the entry throws here, as it would have in `read`.
+    void read_to_end();
 
 private:
     struct Block {

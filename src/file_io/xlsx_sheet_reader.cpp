@@ -432,7 +432,10 @@ Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
 
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
     EntryPrefetcher entry(archive, index);
-    return read_sheet_xml(entry, context);
+    Table table = read_sheet_xml(entry, context);
+    // The scanner stops at the end of the cells; the entry is still checked whole.
+    entry.read_to_end();
+    return table;
 }
 
 }  // namespace loomtide

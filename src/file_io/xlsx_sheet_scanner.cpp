@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "core/text.h"
 #include "file_io/read_failure.h"
@@ -89,6 +91,30 @@ constexpr std::array<bool, 256> TEXT_STOPS = [] {
     stops['<'] = stops['&'] = stops['\r'] = true;
     return stops;
 }();
+
+// The end of a run of printable ASCII without '<' or '&', eight bytes at a time: the text of most
+// values, which then needs no further check to be XML text.
+const char* plain_ascii_end(const char* p, const char* end) noexcept {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    const auto has_byte = [](std::uint64_t word, unsigned char byte) {
+        const std::uint64_t x = word ^ (ONES * byte);
+        return (x - ONES) & ~x & HIGHS;
+    };
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
+        if ((word & HIGHS) | below_space | has_byte(word, '<') | has_byte(word, '&')) {
+            break;
+        }
+        p += 8;
+    }
+    while (p < end && *p >= 0x20 && *p != '<' && *p != '&' && static_cast<unsigned char>(*p) < 0x80) {
+        ++p;
+    }
+    return p;
+}
 
 [[noreturn]] void malformed(const char* what) {
     throw ReadFailure(what);
@@ -294,7 +320,39 @@ void SheetScanner::run() {
     }
 }
 
+// The value elements of a cell, written without attributes by every producer, and end tags that
+// close the element last opened, word for word, are most of a sheet's tags: they are taken here
+// without the general path's name scans. Anything else, or too few bytes in view, goes the
+// general way, which decides the same for these.
 const char* SheetScanner::tag(const char* p) {
+    const std::ptrdiff_t available = end_ - p;
+    if (std::endian::native == std::endian::little && p[1] == '/' && !open_.empty() && available >= 10) {
+        const OpenElement open = open_.back();
+        if (open.size <= 7 && p[2 + open.size] == '>') {
+            std::uint64_t word;
+            std::memcpy(&word, p + 2, 8);
+            if ((word & ((std::uint64_t{1} << (8 * open.size)) - 1)) == open.head) {
+                open_.pop_back();
+                close_element(open.element);
+                return p + 3 + open.size;
+            }
+        }
+    } else if (available >= 4 && in_sheet_data_) {
+        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0) {
+            if (const char* after = plain_cell(p)) {
+                return after;
+            }
+        }
+        static constexpr std::array<std::string_view, 4> NONE{};
+        if ((p[1] == 'v' || p[1] == 't') && p[2] == '>') {
+            open_element(std::string_view(p + 1, 1), p[1] == 'v' ? Element::v : Element::t, NONE, 0, false);
+            return p + 3;
+        }
+        if (p[1] == 'i' && p[2] == 's' && p[3] == '>') {
+            open_element(std::string_view(p + 1, 2), Element::is, NONE, 0, false);
+            return p + 4;
+        }
+    }
     switch (p[1]) {
         case '/':
             return end_tag(p);
@@ -304,6 +362,94 @@ const char* SheetScanner::tag(const char* p) {
         default:
             return start_tag(p);
     }
+}
+
+// A whole cell as producers write nearly all of them, taken in one go: <c> with only r, s and t
+// attributes in double quotes, holding nothing, a <v> or an inline string's single <t>, with
+// text free of references and carriage returns. The cell is read whole before anything is
+// reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
+// having changed nothing, and the general path reads the cell tag by tag to the same effect.
+const char* SheetScanner::plain_cell(const char* p) {
+    const char* const end = end_;
+    if (open_.size() + 3 >= MAX_DEPTH) {
+        return nullptr;
+    }
+    std::array<std::string_view, 4> attributes;
+    unsigned present = 0;
+    const char* q = p + 2;
+    while (q < end && *q == ' ') {
+        if (end - q < 4 || q[2] != '=' || q[3] != '"') {
+            return nullptr;
+        }
+        const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
+        if (slot < 0 || (present >> slot) & 1u) {
+            return nullptr;
+        }
+        const char* const value = q + 4;
+        q = value;
+        while (q < end && !ATTRIBUTE_STOPS[static_cast<unsigned char>(*q)]) {
+            ++q;
+        }
+        if (q == end || *q != '"') {
+            return nullptr;
+        }
+        attributes[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
+        present |= 1u << slot;
+        ++q;
+    }
+    const auto rest = [&](std::string_view expected) {
+        return static_cast<std::size_t>(end - q) >= expected.size() &&
+               std::memcmp(q, expected.data(), expected.size()) == 0;
+    };
+    const auto report_cell = [&] {
+        sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
+                   attribute(attributes, present, 2));
+        has_value_ = false;
+        clear_value();
+    };
+    if (rest("/>")) {
+        report_cell();
+        return q + 2;
+    }
+    if (rest("></c>")) {
+        report_cell();
+        return q + 5;
+    }
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> VALUE_FORMS = {{
+        {"><v>", "</v></c>"},
+        {"><is><t>", "</t></is></c>"},
+        {"><is><t xml:space=\"preserve\">", "</t></is></c>"},
+    }};
+    std::string_view closing;
+    for (const auto& [opening, form_closing] : VALUE_FORMS) {
+        if (rest(opening)) {
+            q += opening.size();
+            closing = form_closing;
+            break;
+        }
+    }
+    if (closing.empty()) {
+        return nullptr;
+    }
+    const char* const text = q;
+    q = plain_ascii_end(q, end);
+    const bool plain = q == end || *q == '<';  // printable ASCII only: XML text for certain
+    while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
+        ++q;
+    }
+    if (q == end || *q != '<' || !rest(closing)) {
+        return nullptr;
+    }
+    const std::string_view value(text, static_cast<std::size_t>(q - text));
+    if (value.size() > limits_.max_token_bytes) {
+        return nullptr;  // the general path refuses it with its own reason
+    }
+    report_cell();
+    if (!plain && !is_xml_text(value)) {
+        malformed("a value that is not valid UTF-8 XML text");
+    }
+    sink_.value(value);
+    return q + closing.size();
 }
 
 const char* SheetScanner::start_tag(const char* p) {
@@ -405,6 +551,13 @@ const char* SheetScanner::start_tag(const char* p) {
             }
         }
     }
+    open_element(qname, element, attributes, present, self_closing);
+    return q;
+}
+
+void SheetScanner::open_element(std::string_view qname, Element element,
+                                const std::array<std::string_view, 4>& attributes, unsigned present,
+                                bool self_closing) {
     if (!open_.empty() || !seen_root_) {
         seen_root_ = true;
     } else {
@@ -458,7 +611,6 @@ const char* SheetScanner::start_tag(const char* p) {
     if (self_closing) {
         close_element(element);
     }
-    return q;
 }
 
 const char* SheetScanner::end_tag(const char* p) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,14 +47,17 @@ public:
     void run();
 
 private:
+    // The elements the scanner acts on, known by local name.
+    enum class Element : std::uint8_t { other, row, c, v, is, t, rPh, sheetData, dimension };
     bool fill();
     void need_more();
     const char* tag(const char* p);
     const char* start_tag(const char* p);
+    const char* plain_cell(const char* p);
     const char* end_tag(const char* p);
+    void open_element(std::string_view qname, Element element, const std::array<std::string_view, 4>& attributes,
+                      unsigned present, bool self_closing);
     const char* markup(const char* p);
-    // The elements the scanner acts on, known by local name.
-    enum class Element : std::uint8_t { other, row, c, v, is, t, rPh, sheetData, dimension };
     static Element classify(std::string_view local) noexcept;
     void close_element(Element element);
     void skip_until(std::string_view terminator, bool capture);

@@ -1,7 +1,9 @@
 #include "file_io/zip_entry_stream.h"
 
+#include <isa-l/crc.h>
 #include <zip.h>
 
+#include "file_io/entry_inflater.h"
 #include "file_io/read_failure.h"
 
 namespace loomtide {
@@ -49,11 +51,26 @@ std::uint64_t ZipArchive::declared_size(std::uint64_t index) const {
     return stat.size;
 }
 
-ZipEntryStream::ZipEntryStream(const ZipArchive& archive, std::uint64_t index)
-    : declared_(archive.declared_size(index)) {
-    file_ = zip_fopen_index(archive.handle(), index, 0);
+ZipEntryStream::ZipEntryStream(const ZipArchive& archive, std::uint64_t index) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.handle(), index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        !(stat.valid & ZIP_STAT_COMP_METHOD)) {
+        throw ReadFailure("an entry cannot be listed");
+    }
+    declared_ = stat.size;
+    const bool deflated = stat.comp_method == ZIP_CM_DEFLATE;
+    // Stored and deflated entries are read raw and checked here; libzip keeps the rare others.
+    checked_here_ = (deflated || stat.comp_method == ZIP_CM_STORE) && (stat.valid & ZIP_STAT_CRC);
+    expected_crc_ = stat.crc;
+    file_ = zip_fopen_index(archive.handle(), index, checked_here_ ? ZIP_FL_COMPRESSED : 0);
     if (!file_) {
         throw ReadFailure("an entry cannot be opened");
+    }
+    if (checked_here_ && deflated) {
+        inflater_ = std::make_unique<EntryInflater>([this](unsigned char* out, std::size_t capacity) {
+            return read_raw(reinterpret_cast<char*>(out), capacity);
+        });
     }
 }
 
@@ -63,17 +80,42 @@ ZipEntryStream::~ZipEntryStream() {
     }
 }
 
-std::size_t ZipEntryStream::read(char* out, std::size_t capacity) {
+std::size_t ZipEntryStream::read_raw(char* out, std::size_t capacity) {
     const zip_int64_t got = zip_fread(file_, out, capacity);
     if (got < 0) {
         throw ReadFailure("an entry is damaged");
     }
-    delivered_ += static_cast<std::uint64_t>(got);
-    // The container test trusted the declared size; an entry that inflates beyond it is refused.
+    return static_cast<std::size_t>(got);
+}
+
+std::size_t ZipEntryStream::read(char* out, std::size_t capacity) {
+    if (ended_ || capacity == 0) {
+        return 0;
+    }
+    const std::size_t got = inflater_ ? inflater_->inflate(out, capacity) : read_raw(out, capacity);
+    delivered_ += got;
+    // The container test trusted the declared size, and the ratio it allowed holds only while the
+    // inflated bytes stay within it: an entry that inflates beyond it is refused.
     if (delivered_ > declared_) {
         throw ReadFailure("an entry inflates beyond its declared size");
     }
-    return static_cast<std::size_t>(got);
+    if (checked_here_) {
+        crc_ = crc32_gzip_refl(crc_, reinterpret_cast<const unsigned char*>(out), got);
+        if (got == 0) {
+            ended_ = true;
+            check_end();
+        }
+    }
+    return got;
+}
+
+void ZipEntryStream::check_end() const {
+    if (delivered_ != declared_) {
+        throw ReadFailure("an entry is shorter than its declared size");
+    }
+    if (crc_ != expected_crc_) {
+        throw ReadFailure("an entry whose CRC-32 does not match");
+    }
 }
 
 }  // namespace loomtide

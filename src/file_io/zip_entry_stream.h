@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -10,6 +11,8 @@ struct zip;
 struct zip_file;
 
 namespace loomtide {
+
+class EntryInflater;
 
 /// A ZIP archive opened read-only, closed on every path. Entry names are looked up with
 /// backslashes read as forward slashes. Opening failures throw ReadFailure.
@@ -35,8 +38,10 @@ private:
     std::unordered_map<std::string, std::uint64_t> names_;
 };
 
-/// One entry inflated in bounded chunks, never whole in memory. Reading more bytes than the
-/// entry declares, or a damaged entry, throws ReadFailure.
+/// One entry inflated in bounded chunks, never whole in memory. Deflated entries are read raw
+/// through libzip and inflated here, stored ones taken as they are; both have their CRC-32 and
+/// size checked at their end. Entries of any other method are left to libzip. Reading more bytes
+/// than the entry declares, a damaged stream, a wrong CRC or size throws ReadFailure.
 class ZipEntryStream {
 public:
     ZipEntryStream(const ZipArchive& archive, std::uint64_t index);
@@ -48,9 +53,17 @@ public:
     std::size_t read(char* out, std::size_t capacity);
 
 private:
+    std::size_t read_raw(char* out, std::size_t capacity);
+    void check_end() const;
+
     zip_file* file_ = nullptr;
+    std::unique_ptr<EntryInflater> inflater_;  // deflated entries only
+    bool checked_here_ = false;                // stored or deflated: CRC and size are checked here
+    bool ended_ = false;
     std::uint64_t declared_ = 0;
     std::uint64_t delivered_ = 0;
+    std::uint32_t expected_crc_ = 0;
+    std::uint32_t crc_ = 0;
 };
 
 }  // namespace loomtide

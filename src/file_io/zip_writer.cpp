@@ -1,8 +1,12 @@
 #include "file_io/zip_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <utility>
+
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 namespace loomtide {
 
@@ -46,12 +50,24 @@ ZipWriter::ZipWriter(const std::filesystem::path& path, int level, std::set<std:
     dos_time_ = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     dos_date_ = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     scratch_.resize(CHUNK);
+    stream_ = std::make_unique<isal_zstream>();
+    static constexpr std::array<std::size_t, 4> LEVEL_BUFFER_BYTES = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT,
+                                                                      ISAL_DEF_LVL2_DEFAULT, ISAL_DEF_LVL3_DEFAULT};
+    if (level_ < ISAL_DEF_MIN_LEVEL || level_ > ISAL_DEF_MAX_LEVEL) {
+        throw std::invalid_argument("no such compression level");
+    }
+    level_buffer_.resize(LEVEL_BUFFER_BYTES[static_cast<std::size_t>(level_)]);
+    gathering_.reserve(BLOCK_BYTES);
+    worker_ = std::thread([this] { compress_blocks(); });
 }
 
 ZipWriter::~ZipWriter() {
-    if (stream_open_) {
-        deflateEnd(&stream_);
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    changed_.notify_all();
+    worker_.join();
 }
 
 void ZipWriter::begin_entry(std::string_view name) {
@@ -80,26 +96,31 @@ void ZipWriter::begin_entry(std::string_view name) {
     }
     entries_.push_back(std::move(entry));
 
-    stream_ = z_stream{};
-    if (deflateInit2(&stream_, level_, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("deflate init");
-    }
-    stream_open_ = true;
+    isal_zstream& stream = *stream_;
+    isal_deflate_init(&stream);
+    stream.level = static_cast<std::uint32_t>(level_);
+    stream.level_buf = level_buffer_.empty() ? nullptr : level_buffer_.data();
+    stream.level_buf_size = static_cast<std::uint32_t>(level_buffer_.size());
+    stream.gzip_flag = IGZIP_DEFLATE;  // raw deflate: the ZIP headers carry the CRC and sizes
+    stream.flush = NO_FLUSH;
+    stream.end_of_stream = 0;
 }
 
-void ZipWriter::deflate_into_file(int flush) {
+// Deflates the pending input into the file; with `last`, until the stream's final block is out.
+void ZipWriter::deflate_into_file(bool last) {
+    isal_zstream& stream = *stream_;
     Entry& entry = entries_.back();
+    stream.end_of_stream = last ? 1 : 0;
     do {
-        stream_.next_out = reinterpret_cast<Bytef*>(scratch_.data());
-        stream_.avail_out = static_cast<uInt>(scratch_.size());
-        const int status = deflate(&stream_, flush);
-        if (status == Z_STREAM_ERROR) {
+        stream.next_out = reinterpret_cast<std::uint8_t*>(scratch_.data());
+        stream.avail_out = static_cast<std::uint32_t>(scratch_.size());
+        if (isal_deflate(&stream) != COMP_OK) {
             throw std::runtime_error("deflate");
         }
-        const std::size_t produced = scratch_.size() - stream_.avail_out;
+        const std::size_t produced = scratch_.size() - stream.avail_out;
         entry.compressed += produced;
         file_.write(std::string_view(scratch_.data(), produced));
-    } while (stream_.avail_out == 0);
+    } while (stream.avail_in > 0 || stream.avail_out == 0 || (last && stream.internal_state.state != ZSTATE_END));
 }
 
 // Told as soon as it happens, so that a pass that must be repeated stops early.
@@ -112,27 +133,92 @@ void ZipWriter::check_sizes_fit() const {
 
 void ZipWriter::write(std::string_view data) {
     Entry& entry = entries_.back();
-    entry.crc = static_cast<std::uint32_t>(
-        crc32_z(entry.crc, reinterpret_cast<const Bytef*>(data.data()), static_cast<z_size_t>(data.size())));
     entry.uncompressed += data.size();
     uncompressed_total_ += data.size();
-    check_sizes_fit();
+    if (!entry.zip64 && reaches_zip64(entry.uncompressed)) {
+        throw ZipEntryTooLarge(entry.name);
+    }
     while (!data.empty()) {
-        const std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream_.avail_in = static_cast<uInt>(piece);
-        deflate_into_file(Z_NO_FLUSH);
+        const std::size_t piece = std::min(data.size(), BLOCK_BYTES - gathering_.size());
+        gathering_.append(data.substr(0, piece));
         data.remove_prefix(piece);
-        check_sizes_fit();
+        if (gathering_.size() == BLOCK_BYTES) {
+            hand_over(false);
+        }
+    }
+}
+
+void ZipWriter::hand_over(bool last) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_.size() < QUEUED_BLOCKS || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    queued_.push_back(Block{std::move(gathering_), last});
+    gathering_ = std::string();
+    if (!spare_.empty()) {
+        gathering_ = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    gathering_.reserve(BLOCK_BYTES);
+    changed_.notify_all();
+}
+
+void ZipWriter::wait_idle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return (queued_.empty() && !busy_) || failure_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+}
+
+void ZipWriter::compress_blocks() noexcept {
+    while (true) {
+        Block block;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            block = std::move(queued_.front());
+            queued_.pop_front();
+            busy_ = true;
+        }
+        std::exception_ptr failure;
+        try {
+            compress(block.bytes, block.last);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            busy_ = false;
+            if (failure) {
+                failure_ = failure;
+                queued_.clear();  // the entry is lost: what follows it is not written
+            }
+            block.bytes.clear();
+            spare_.push_back(std::move(block.bytes));
+        }
+        changed_.notify_all();
+    }
+}
+
+void ZipWriter::compress(std::string_view bytes, bool last) {
+    Entry& entry = entries_.back();
+    entry.crc = crc32_gzip_refl(entry.crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    stream_->next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
+    stream_->avail_in = static_cast<std::uint32_t>(bytes.size());
+    deflate_into_file(last);
+    if (!entry.zip64 && reaches_zip64(entry.compressed)) {
+        throw ZipEntryTooLarge(entry.name);
     }
 }
 
 void ZipWriter::end_entry() {
-    stream_.next_in = nullptr;
-    stream_.avail_in = 0;
-    deflate_into_file(Z_FINISH);
-    deflateEnd(&stream_);
-    stream_open_ = false;
+    hand_over(true);
+    wait_idle();
     check_sizes_fit();
 
     const Entry& entry = entries_.back();

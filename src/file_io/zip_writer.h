@@ -1,18 +1,24 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-#include <zlib.h>
-
 #include "file_io/output_file.h"
+
+struct isal_zstream;
 
 namespace loomtide {
 
@@ -29,13 +35,12 @@ private:
 };
 
 /// A streaming writer of a ZIP archive (deflated entries, no data descriptors): each entry's data
-/// is compressed as it arrives and its sizes are written back into its local header when it ends,
-/// so the archive is built in one pass and never held in memory.
-/// ZIP64 records are written only where a value reaches `zip64_from` (the ZIP limit of 4 GiB by
-/// default, lower in tests): the sizes of the entries named in `zip64_entries`, in their local
-/// header and in the central directory; an entry's offset; the central directory's offset, size
-/// and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge.
-/// Failures of the file system raise std::system_error.
+/// is compressed as it arrives (ISA-L's deflate, `level` 0 to 3) and its sizes are written back into its local header
+/// when it ends, so the archive is built in one pass and never held in memory. ZIP64 records are written only where a
+/// value reaches `zip64_from` (the ZIP limit of 4 GiB by default, lower in tests): the sizes of the entries named in
+/// `zip64_entries`, in their local header and in the central directory; an entry's offset; the central directory's
+/// offset, size and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge. Failures
+/// of the file system raise std::system_error.
 class ZipWriter {
 public:
     /// The ZIP limit: 0xFFFFFFFF itself marks a value kept in a ZIP64 record.
@@ -66,7 +71,17 @@ private:
         std::uint64_t uncompressed = 0;
         std::uint64_t offset = 0;
     };
-    void deflate_into_file(int flush);
+    struct Block {
+        std::string bytes;
+        bool last = false;  // the entry's final bytes
+    };
+    static constexpr std::size_t BLOCK_BYTES = 1 << 20;
+    static constexpr std::size_t QUEUED_BLOCKS = 2;
+    void hand_over(bool last);
+    void wait_idle();
+    void compress_blocks() noexcept;
+    void compress(std::string_view bytes, bool last);
+    void deflate_into_file(bool last);
     void check_sizes_fit() const;
     bool reaches_zip64(std::uint64_t value) const noexcept { return value >= zip64_from_; }
     std::uint64_t position() const noexcept { return file_.position(); }
@@ -75,13 +90,27 @@ private:
     int level_;
     std::set<std::string> zip64_entries_;
     std::uint64_t zip64_from_;
-    z_stream stream_{};
-    bool stream_open_ = false;
+    std::unique_ptr<isal_zstream> stream_;
+    std::vector<std::uint8_t> level_buffer_;  // the working memory that the level asks for
     std::vector<Entry> entries_;
     std::string scratch_;
     std::uint16_t dos_time_ = 0;
     std::uint16_t dos_date_ = 0;
     std::uint64_t uncompressed_total_ = 0;
+
+    // The caller's thread gathers bytes into blocks; the compressing thread alone touches the
+    // stream, `scratch_`, the open entry's CRC and compressed size and the file while blocks are
+    // queued or compressed (the caller waits for it to be idle before it uses them). They meet
+    // under `mutex_`.
+    std::string gathering_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Block> queued_;
+    std::vector<std::string> spare_;  // compressed blocks' memory, for the next ones
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread worker_;
 };
 
 }  // namespace loomtide

@@ -1,5 +1,7 @@
 #include "read_archive_builder.h"
 
+#include <stdexcept>
+
 #include <zlib.h>
 
 #include "support/temp_dir.h"
@@ -19,6 +21,25 @@ void put32(std::string& out, std::uint64_t value) {
 }
 
 }  // namespace
+
+std::string deflate_raw(const std::string& data) {
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2");
+    }
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        throw std::runtime_error("deflate");
+    }
+    return out;
+}
 
 void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries) {
     std::string body;
@@ -100,6 +121,7 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
                      n + ".xml\"/>";
         entries.push_back({"xl/worksheets/sheet" + n + ".xml", parts.sheets[i].second});
     }
+    const std::size_t sheets_end = entries.size();
     if (!parts.shared_strings.empty()) {
         relations +=
             "<Relationship Id=\"rIdS\" Type=\"" + rel_ns + "/sharedStrings\" Target=\"/xl/sharedStrings.xml\"/>";
@@ -119,6 +141,19 @@ void write_workbook(const std::filesystem::path& path, const WorkbookParts& part
                        "<?xml version=\"1.0\"?>" + parts.relationships_doctype +
                            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                            relations + "</Relationships>"});
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ArchiveEntry& entry = entries[i];
+        entry.crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()), static_cast<uInt>(entry.data.size())));
+        if (parts.deflated) {
+            entry.declared_size = entry.data.size();
+            entry.data = deflate_raw(entry.data);
+            entry.deflated = true;
+        }
+        if (parts.alter_sheets && i >= 1 && i < sheets_end) {
+            parts.alter_sheets(entry);
+        }
+    }
     write_archive(path, entries);
 }
 

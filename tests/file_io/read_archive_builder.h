@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ struct ArchiveEntry {
 
 void write_archive(const std::filesystem::path& path, const std::vector<ArchiveEntry>& entries);
 
+/// `data` as a raw deflate stream, made with zlib so that the test controls every byte.
+std::string deflate_raw(const std::string& data);
+
 /// A workbook of stored parts: [Content_Types].xml, the workbook with its relationships and
 /// one worksheet per sheet; extra parts (styles, shared strings) are added as given.
 struct WorkbookParts {
@@ -30,10 +34,12 @@ struct WorkbookParts {
     std::string shared_strings;                               // xl/sharedStrings.xml, when not empty
     std::string styles;                                       // xl/styles.xml, when not empty
     bool date1904 = false;
-    std::string workbook_prefix;        // the main namespace's prefix in xl/workbook.xml ("x"), or none
-    std::string workbook_extensions;    // placed at the end of xl/workbook.xml's root (an extLst)
-    std::string workbook_doctype;       // placed before the root of xl/workbook.xml
-    std::string relationships_doctype;  // placed before the root of its relationships
+    std::string workbook_prefix;                      // the main namespace's prefix in xl/workbook.xml ("x"), or none
+    std::string workbook_extensions;                  // placed at the end of xl/workbook.xml's root (an extLst)
+    std::string workbook_doctype;                     // placed before the root of xl/workbook.xml
+    std::string relationships_doctype;                // placed before the root of its relationships
+    bool deflated = false;                            // every part deflated rather than stored
+    std::function<void(ArchiveEntry&)> alter_sheets;  // changes each worksheet's entry as written
 };
 void write_workbook(const std::filesystem::path& path, const WorkbookParts& parts);
 

@@ -115,6 +115,15 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
          "<c r=\"A2\"><v>2</v></c><unclosed &bad; ",
          "row r=1\nc r=A1\n= [1]\n"},
         {"a sheet without sheetData", "<worksheet><sheetViews/></worksheet>", ""},
+        {"cells in the common forms and near them",
+         sheet("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a b</t></is></c>"
+               "<c r=\"B1\"></c><c r=\"C1\" t=\"s\"/><c r=\"D1\"><v>caf\xC3\xA9 &gt; 1</v></c>"
+               "<c r=\"E1\" t=\"str\"><v>it's</v></c><c r='F1'><v>6</v></c><c r=\"G1\" cm=\"1\"><v>7</v></c>"
+               "<c r=\"H1\" t=\"inlineStr\"><is><t>x</t><t>y</t></is></c><c r=\"I1\"><v>\xC3\xA9</v></c>"
+               "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c></row>"),
+         "row r=1\nc r=A1 t=inlineStr s=1\n= [ a b]\nc r=B1\nc r=C1 t=s\nc r=D1\n= [caf\xC3\xA9 > 1]\n"
+         "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
+         "c r=J1 t=inlineStr\n= [z]\n"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : CHUNKS) {
@@ -199,6 +208,10 @@ TEST(SheetScanner, RefusesMalformedAndHostileInput) {
         {"two root elements", "<a/><worksheet/>", "a second root element"},
         {"a part in UTF-16", std::string("\xFF\xFE<\0w\0/\0>\0", 10), "a tag without a name"},
         {"nesting beyond the limit", deep_nesting, "elements nested too deeply"},
+        {"a control character in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\x01</v></c></row>"),
+         "a value that is not valid UTF-8 XML text"},
+        {"broken UTF-8 in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\xC3</v></c></row>"),
+         "a value that is not valid UTF-8 XML text"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
@@ -221,21 +234,6 @@ TEST(SheetScanner, RefusesEveryCutOfASheetAndStopsReadingAtItsEnd) {
     Recorder recorder;
     SheetScanner(source, recorder, SheetScanLimits{100, 1000}).run();
     EXPECT_LT(source.delivered(), 1000u) << "bytes after sheetData were read";
-}
-
-// A deflated ZIP entry of `data`, made with zlib so that the test controls every byte.
-std::string deflate_raw(const std::string& data) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 class EntryPrefetching : public ::testing::Test {
@@ -266,7 +264,7 @@ protected:
 };
 
 TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
-    const ZipArchive archive(write(deflate_raw(content_)));
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
     for (const std::size_t buffer : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
         EntryPrefetcher entry(archive, 0, buffer, 2);
         std::string got;
@@ -276,7 +274,7 @@ TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
 }
 
 TEST_F(EntryPrefetching, PassesADamagedEntryToTheReaderAfterTheBytesBeforeIt) {
-    std::string compressed = deflate_raw(content_);
+    std::string compressed = testing::deflate_raw(content_);
     compressed.resize(compressed.size() * 3 / 4);
     const ZipArchive archive(write(compressed));
     EntryPrefetcher entry(archive, 0, 4096, 3);
@@ -288,7 +286,7 @@ TEST_F(EntryPrefetching, PassesADamagedEntryToTheReaderAfterTheBytesBeforeIt) {
 }
 
 TEST_F(EntryPrefetching, StopsItsThreadWhenTheReaderLeavesEarly) {
-    const ZipArchive archive(write(deflate_raw(content_)));
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
     for (const std::size_t taken : {std::size_t{0}, std::size_t{10}, std::size_t{100'000}}) {
         EntryPrefetcher entry(archive, 0, 512, 2);
         std::vector<char> buffer(taken + 1);

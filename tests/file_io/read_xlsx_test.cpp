@@ -501,6 +501,47 @@ TEST_F(WorkbookReading, RefusesDamagedParts) {
     EXPECT_EQ(failure(parts), damaged);
 }
 
+TEST_F(WorkbookReading, ReadsDeflatedPartsAndRefusesDamagedStreamsAndWrongChecks) {
+    const std::string damaged = "Loomtide could not read \"book.xlsx\". The file may be damaged or locked.";
+    std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1</v></c></row>";
+    for (int r = 2; r <= 3000; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + std::to_string(r % 2 + 1) +
+                "</v></c><c r=\"B" + n + "\"><v>" + std::to_string(r * 7919 % 1000) + "</v></c></row>";
+    }
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet(rows)}};
+    parts.shared_strings = "<sst><si><t>Name</t></si><si><t>left</t></si><si><t>right</t></si></sst>";
+    parts.deflated = true;
+    const Table table = read(parts);
+    ASSERT_EQ(table.names(), (std::vector<std::string>{"Name", "1"}));
+    ASSERT_EQ(table.row_count(), 2999u);
+    EXPECT_EQ(cells(table, 0)[1], "text:right");
+    EXPECT_EQ(cells(table, 1)[2998], "integer:" + std::to_string(3000 * 7919 % 1000));
+
+    struct Case {
+        const char* what;
+        bool deflated;
+        std::function<void(testing::ArchiveEntry&)> alter;
+    };
+    const std::vector<Case> cases = {
+        {"a corrupted deflate stream", true, [](auto& e) { e.data[e.data.size() / 2] ^= 0x5A; }},
+        {"a block type that does not exist", true, [](auto& e) { e.data[0] = static_cast<char>(0x07); }},
+        {"a wrong CRC-32", true, [](auto& e) { e.crc = *e.crc ^ 1u; }},
+        {"a stream cut before its last block", true, [](auto& e) { e.data.resize(e.data.size() * 2 / 3); }},
+        {"a declared size above the inflated one", true, [](auto& e) { e.declared_size += 1; }},
+        {"a declared size below the inflated one", true, [](auto& e) { e.declared_size -= 1; }},
+        {"a stored part with a wrong CRC-32", false, [](auto& e) { e.crc = 0x12345678u; }},
+        {"a stored part with a changed byte", false, [](auto& e) { e.data[e.data.size() / 2] ^= 0x01; }},
+    };
+    for (const auto& c : cases) {
+        WorkbookParts altered = parts;
+        altered.deflated = c.deflated;
+        altered.alter_sheets = c.alter;
+        EXPECT_EQ(failure(altered), damaged) << c.what;
+    }
+}
+
 TEST_F(WorkbookReading, RefusesADocumentTypeInEveryPart) {
     const std::string damaged = "Loomtide could not read \"book.xlsx\". The file may be damaged or locked.";
     const std::string sst_open = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
