@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <fast_float/fast_float.h>
 
@@ -44,18 +45,38 @@ CellType cell_type(std::optional<std::string_view> t) noexcept {
     return CellType::number;
 }
 
+// The leading digits' value, as from_chars reads it; no digits or too many give UINT64_MAX.
+// Written out because it runs for nearly every cell (row, reference and style).
 std::uint64_t parse_unsigned(std::string_view text) noexcept {
+    // Up to 19 digits cannot overflow.
+    constexpr std::size_t SAFE_DIGITS = 19;
     std::uint64_t value = 0;
-    const auto answer = std::from_chars(text.data(), text.data() + text.size(), value);
-    return answer.ec == std::errc() ? value : UINT64_MAX;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+        if (digit > 9) {
+            break;
+        }
+        if (i >= SAFE_DIGITS && value > (UINT64_MAX - digit) / 10) {
+            return UINT64_MAX;
+        }
+        value = value * 10 + digit;
+    }
+    return i == 0 ? UINT64_MAX : value;
 }
 
 // Whether an _xHHHH_ escape may stand in the text; most texts are short, so a plain loop.
 bool may_hold_escape(std::string_view text) noexcept {
-    for (std::size_t i = 0; i + 6 < text.size(); ++i) {
-        if (text[i] == '_' && text[i + 1] == 'x') {
+    if (text.size() < 7) {
+        return false;
+    }
+    const char* p = text.data();
+    const char* const last = text.data() + text.size() - 6;  // an escape takes seven bytes
+    while ((p = static_cast<const char*>(std::memchr(p, '_', static_cast<std::size_t>(last - p))))) {
+        if (p[1] == 'x') {
             return true;
         }
+        ++p;
     }
     return false;
 }
@@ -146,7 +167,8 @@ private:
         }
         const NumberFormatKind kind = format_kind();
         if (kind != NumberFormatKind::number) {
-            const double precision = written_precision(text, number);
+            // A whole serial has no time part to snap, however precisely it was written.
+            const double precision = plain_integer ? 0.0 : written_precision(text, number);
             // A serial below one day under a date format is a time of day, as under a clock format:
             // the 1900 system has no day 0 (the 1904 system starts with it).
             std::optional<std::string> time;

@@ -80,6 +80,38 @@ void append_number(std::string& out, Number value) {
     out.append(buffer, result.ptr);
 }
 
+// Most reals in a sheet are amounts with at most two decimals. Such a value is written here as
+// the shortest form would write it, without the general search: below 1e12 its two-decimal form
+// is the only one that short which reads back as the value. Whole values are left to the general
+// form, which may choose an exponent.
+bool append_cents(std::string& out, double value) {
+    if (!(std::fabs(value) < 1e12)) {
+        return false;
+    }
+    const auto cents = static_cast<std::int64_t>(std::nearbyint(value * 100.0));
+    if (static_cast<double>(cents) / 100.0 != value || cents % 100 == 0) {
+        return false;
+    }
+    const std::uint64_t magnitude = cents < 0 ? static_cast<std::uint64_t>(-cents) : static_cast<std::uint64_t>(cents);
+    if (cents < 0) {
+        out += '-';
+    }
+    append_number(out, magnitude / 100);
+    const auto fraction = static_cast<unsigned>(magnitude % 100);
+    out += '.';
+    out += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) {
+        out += static_cast<char>('0' + fraction % 10);
+    }
+    return true;
+}
+
+void append_real(std::string& out, double value) {
+    if (!append_cents(out, value)) {
+        append_number(out, value);
+    }
+}
+
 void check_sheet_name(std::string_view name) {
     if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_xml_text(name) ||
         name.find_first_of("[]:*?/\\") != std::string_view::npos) {
@@ -337,7 +369,7 @@ void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
                     const double value = view.column->real_at(row);
                     if (std::isfinite(value)) {
                         out += "><v>"sv;
-                        append_number(out, value);
+                        append_real(out, value);
                         out += "</v></c>"sv;
                     } else {
                         scratch = text_form(CellRef::real(value));
