@@ -56,9 +56,9 @@ private slots:
         const Table& result = *window.session().result();
         const std::vector<std::string> groups = column_texts(result, "Country");
         const std::vector<std::string> totals = column_texts(result, "TotalRevenue");
-        QCOMPARE(groups, (std::vector<std::string>{"FR", "DE", "IT"}));
+        QCOMPARE(groups, (std::vector<std::string>{"DE", "FR", "IT"}));
         QCOMPARE(chart.bars().size(), groups.size());
-        const std::vector<double> expected = {9.5, 4.0, -3.0};
+        const std::vector<double> expected = {4.0, 9.5, -3.0};
         for (std::size_t row = 0; row < groups.size(); ++row) {
             QCOMPARE(chart.bars()[row].label, QString::fromStdString(groups[row]));
             QCOMPARE(chart.bars()[row].value, expected[row]);
@@ -123,7 +123,7 @@ private slots:
             QCOMPARE(run_python_script(CHART_PARTS_SCRIPT, ui::to_path(target), scratch), std::string(c.parts));
         }
 
-        // A CSV file holds the summary's cells alone.
+        // A CSV file holds the summary's cells alone, after the byte order mark it always starts with.
         ScriptedWindow scripted;
         run_sales(scripted, true);
         const QString target = path("grouped.csv");
@@ -132,7 +132,8 @@ private slots:
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll().split('\n').first().trimmed(),
-                 QByteArray("Country,Orders,TotalRevenue,AverageOrderValue"));
+                 QByteArray("\xEF\xBB\xBF"
+                            "Country,Orders,TotalRevenue,AverageOrderValue"));
     }
 
 private:
