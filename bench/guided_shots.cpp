@@ -1,7 +1,8 @@
 // Pictures of the guided tasks for a visual check: the set-up dialog of every kind (compare and
 // add information after both files are chosen and the identifier recommended) at its initial and
-// its minimum size, alone and over the window, and the window after a comparison at its minimum
-// size 900 x 650. Not a test.
+// its minimum size, alone and over the window, the window after a comparison at its minimum
+// size 900 x 650, and the window after a sales report by country, with its chart, at 900 x 650
+// and at 1120 x 790. Not a test.
 //
 //   guided_shots OUT_FOLDER
 //
@@ -58,7 +59,8 @@ int main(int argc, char* argv[]) {
               write(file("newer.csv"), "EmployeeID,Name,Department,Email\n2,Bob,Sales,bob@x\n3,Cy,Ops,cy@x\n") &&
               write(file("orders.csv"),
                     "OrderID,Country,Customer Name,Quantity,Unit Price,Discount %,Order Date,Notes\n"
-                    "1,France,Ann,3,2.5,10,2024-03-01,first\n2,Germany,Bob,1,4,,2024-03-02,\n");
+                    "1,France,Ann,3,2.5,10,2024-03-01,first\n2,Germany,Bob,1,4,,2024-03-02,\n"
+                    "3,Italy,Cy,5,3,,2024-03-03,\n4,France,Di,2,6,5,2024-03-04,\n5,Spain,Ed,4,1.5,,2024-03-05,\n");
 
     auto dialogs = std::make_shared<loomtide::ui::ScriptedDialogService>();
     loomtide::ui::MainWindow window(std::nullopt, dialogs);
@@ -88,12 +90,19 @@ int main(int argc, char* argv[]) {
             dialog.resize(dialog.minimumSize());
             ok = save_shown(dialog, out.filePath(name + QStringLiteral("-dialog-min.png"))) && ok;
             dialog.hide();
-            // The comparison runs, so the window shows its result.
-            return kind == "compare" ? static_cast<int>(QDialog::Accepted) : static_cast<int>(QDialog::Rejected);
+            // The comparison and the sales report run, so the window shows their results.
+            return kind == "compare" || kind == "sales" ? static_cast<int>(QDialog::Accepted)
+                                                        : static_cast<int>(QDialog::Rejected);
         });
         window.findChild<loomtide::ui::GuidedTasks*>()->launch_template(kind);
         if (kind == "compare") {
             ok = save_shown(window, out.filePath(QStringLiteral("compare-result-window.png"))) && ok;
+        }
+        if (kind == "sales") {
+            ok = save_shown(window, out.filePath(QStringLiteral("sales-result-window.png"))) && ok;
+            window.resize(1120, 790);
+            ok = save_shown(window, out.filePath(QStringLiteral("sales-result-window-large.png"))) && ok;
+            window.resize(900, 650);
         }
     }
     for (const auto& call : dialogs->calls) {

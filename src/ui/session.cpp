@@ -19,13 +19,15 @@ void Session::announce_workflows() {
     emit workflows_changed();
 }
 
-void Session::set_result(Table table) {
+void Session::set_result(Table table, std::optional<SheetChart> chart) {
     result_ = std::move(table);
+    result_chart_ = std::move(chart);
     emit result_changed();
 }
 
 void Session::clear_result() {
     result_.reset();
+    result_chart_.reset();
     pending_workflow.reset();
     saved_output_.reset();
     emit result_cleared();

@@ -8,6 +8,7 @@
 
 #include "core/models.h"
 #include "core/table.h"
+#include "file_io/xlsx_chart.h"
 #include "storage/workflow_store.h"
 
 namespace loomtide::ui {
@@ -44,9 +45,12 @@ public:
 
     /// The latest result, or absent.
     const std::optional<Table>& result() const noexcept { return result_; }
-    /// Takes `table` as the result; the page that shows it draws it, the others follow the signal.
-    void set_result(Table table);
-    /// Forgets the result, the pending automation and the saved output.
+    /// The chart that belongs to the latest result (a grouped sales report's), or absent.
+    const std::optional<SheetChart>& result_chart() const noexcept { return result_chart_; }
+    /// Takes `table` as the result with its `chart`, if it has one, so that a result never keeps the
+    /// chart of the one before; the page that shows it draws it, the others follow the signal.
+    void set_result(Table table, std::optional<SheetChart> chart = std::nullopt);
+    /// Forgets the result with its chart, the pending automation and the saved output.
     void clear_result();
 
     /// The file or folder where the current result was last saved, or absent.
@@ -71,6 +75,7 @@ signals:
 private:
     std::vector<Workflow> workflows_;
     std::optional<Table> result_;
+    std::optional<SheetChart> result_chart_;
     std::optional<std::filesystem::path> saved_output_;
     bool dirty_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/workbench.h"
 
 #include <system_error>
+#include <utility>
 
 #include <QFileInfo>
 #include <QStringList>
@@ -162,8 +163,9 @@ void Workbench::run_matching_columns(const QString& title, const Workflow& workf
     }
 }
 
-void Workbench::publish_result(const Table& table, const std::vector<std::string>& statistics) {
-    session_.set_result(table);
+void Workbench::publish_result(const Table& table, const std::vector<std::string>& statistics,
+                               std::optional<SheetChart> chart) {
+    session_.set_result(table, std::move(chart));
     QStringList lines{QStringLiteral("All done \u2014 your automation ran successfully."), QString()};
     for (const std::string& line : statistics) {
         lines << QStringLiteral("\u2022 ") + QString::fromStdString(line);
@@ -206,7 +208,9 @@ void Workbench::save_result() {
         std::int64_t protected_cells = 0;
         {
             BusyCursor busy;
-            protected_cells = save_table(session_.result(), target, source, overwrite == Overwrite::replace);
+            // A CSV file leaves the chart out.
+            protected_cells =
+                save_table(session_.result(), target, source, overwrite == Overwrite::replace, session_.result_chart());
         }
         notify_protected_cells(protected_cells);
         session_.set_saved_output(target);

@@ -13,6 +13,7 @@
 
 #include "core/models.h"
 #include "core/table.h"
+#include "file_io/xlsx_chart.h"
 
 namespace loomtide {
 struct RunResult;
@@ -74,8 +75,10 @@ public:
     /// runs the automation rewritten to read the chosen columns, through the same run. Every other
     /// failure, and a refusal that no match can mend, propagates to the caller unchanged.
     void run_matching_columns(const QString& title, const Workflow& workflow, const MatchedRun& matched);
-    /// Takes `table` as the result and publishes it with one summary line per statistic.
-    void publish_result(const Table& table, const std::vector<std::string>& statistics);
+    /// Takes `table` as the result and publishes it with one summary line per statistic; a `chart`
+    /// is shown beside the summary and drawn in the workbook it is saved as.
+    void publish_result(const Table& table, const std::vector<std::string>& statistics,
+                        std::optional<SheetChart> chart = std::nullopt);
     /// Keeps the automation that produced the shown result and offers to remember it.
     void offer_to_remember(Workflow workflow);
 

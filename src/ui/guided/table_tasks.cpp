@@ -9,6 +9,7 @@
 #include "templates/combine_files.h"
 #include "templates/compare_exports.h"
 #include "templates/lookup_merge.h"
+#include "templates/sales_report_file.h"
 #include "templates/sales_summary.h"
 #include "ui/guided/template_dialog.h"
 #include "ui/paths.h"
@@ -46,7 +47,8 @@ Workflow TableTasks::run_sales(const TemplateDialog& dialog, const Table& table)
     const std::string group = column_of("group");
     const Table result = sales_summary(table, quantity, price, discount, group);
     window_.workbench().publish_result(result,
-                                       {"Calculated sales totals", "Output contains " + rows_of(result) + " rows"});
+                                       {"Calculated sales totals", "Output contains " + rows_of(result) + " rows"},
+                                       sales_report_chart(result, group));
     return guided_workflow("Sales report", "sales",
                            {{"quantity", quantity}, {"price", price}, {"discount", discount}, {"group", group}});
 }

@@ -20,6 +20,7 @@
 #include "ui/saved_automations.h"
 #include "ui/session.h"
 #include "ui/trimmed.h"
+#include "ui/widgets/bar_chart.h"
 #include "ui/widgets/data_frame_model.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
@@ -38,6 +39,8 @@ WorkspacePage::WorkspacePage(WindowFrame& window, QWidget* parent)
     : QWidget(parent), window_(window), session_(window.session()), workbench_(window.workbench()) {
     build();
     connect(&session_, &Session::result_cleared, this, &WorkspacePage::show_result_cleared);
+    // Every new result, also one the editor made, brings its own chart or none.
+    connect(&session_, &Session::result_changed, this, &WorkspacePage::show_result_chart);
     connect(&session_, &Session::saved_output_changed, this, &WorkspacePage::show_saved_output);
     connect(&workbench_, &Workbench::file_opening, this, [this] { original_model->set_frame(Table()); });
     connect(&workbench_, &Workbench::file_opened, this, &WorkspacePage::show_file);
@@ -88,6 +91,13 @@ void WorkspacePage::build() {
     summary->setWordWrap(true);
     summary->setTextFormat(Qt::PlainText);
     bottom->addWidget(summary, 1);
+    result_chart = new BarChart(this);
+    result_chart->setObjectName(QStringLiteral("resultChart"));
+    // The chart takes the height the summary and the buttons give the row, never more, so the
+    // preview above keeps its room.
+    result_chart->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    result_chart->hide();
+    bottom->addWidget(result_chart);
     auto* buttons = new QVBoxLayout();
     const auto result_button = [&](const QString& text, const char* object_name, auto slot) {
         auto* button = new QPushButton(text, this);
@@ -115,6 +125,7 @@ void WorkspacePage::offer_to_remember() {
 void WorkspacePage::show_result_cleared() {
     result_model->set_frame(Table());
     preview_tabs->setTabEnabled(1, false);
+    result_chart->hide();
     save_result_btn->setEnabled(false);
     save_auto_btn->setEnabled(false);
     open_saved_btn->setEnabled(false);
@@ -150,6 +161,16 @@ void WorkspacePage::show_result(const QString& summary_text) {
     preview_tabs->setCurrentIndex(1);
     summary->setText(summary_text);
     save_result_btn->setEnabled(true);
+}
+
+void WorkspacePage::show_result_chart() {
+    const std::optional<SheetChart>& chart = session_.result_chart();
+    if (!chart || !session_.result()) {
+        result_chart->hide();
+        return;
+    }
+    result_chart->show_table_chart(*session_.result(), *chart);
+    result_chart->show();
 }
 
 void WorkspacePage::show_empty() {

@@ -10,6 +10,7 @@ class QTableView;
 
 namespace loomtide::ui {
 
+class BarChart;
 class DataFrameModel;
 class Session;
 class WindowFrame;
@@ -18,8 +19,8 @@ class Workbench;
 inline constexpr const char* SUMMARY_START_TEXT = "Your result and a simple summary will appear here.";
 
 /// The workspace: the current file with its findings, the previews of the table and the result,
-/// and the result's summary with the buttons that save it, open it and remember its automation.
-/// It shows what the run service publishes; its own buttons ask the run service to work.
+/// and the result's summary, its chart if it has one, with the buttons that save it, open it and remember its
+/// automation. It shows what the run service publishes; its own buttons ask the run service to work.
 class WorkspacePage : public QWidget {
     Q_OBJECT
 
@@ -35,6 +36,8 @@ public:
     DataFrameModel* original_model = nullptr;
     DataFrameModel* result_model = nullptr;
     QLabel* summary = nullptr;
+    /// The result's chart beside the summary lines; hidden for a result without one.
+    BarChart* result_chart = nullptr;
     QPushButton* save_result_btn = nullptr;
     QPushButton* save_auto_btn = nullptr;
     QPushButton* open_saved_btn = nullptr;
@@ -56,6 +59,8 @@ private:
     void show_saved_output();
     void show_file(const QString& sheet, const QString& findings_line);
     void show_result(const QString& summary_text);
+    /// Draws the session's result chart, or hides it when the result has none.
+    void show_result_chart();
     /// Enables "Remember this setup…": only a completed guided task offers it.
     void offer_to_remember();
 
