@@ -1,5 +1,7 @@
 #include "ui/saved_automations.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
@@ -12,6 +14,8 @@ namespace loomtide::ui {
 SavedAutomations::SavedAutomations(Session& session) : session_(session) {}
 
 void SavedAutomations::load() {
+    // Taken before reading: a replacement while reading is then seen by the next check.
+    last_seen_ = stamp_now();
     std::vector<Workflow> loaded;
     try {
         loaded = session_.store.load();
@@ -23,25 +27,27 @@ void SavedAutomations::load() {
     session_.set_workflows(std::move(loaded));
 }
 
-void SavedAutomations::write(std::vector<Workflow> workflows) {
-    // The change stays in memory even when the write fails; the rows keep showing the list as it
-    // was last written until a write succeeds.
-    session_.replace_workflows_quietly(std::move(workflows));
-    session_.store.save_all(session_.workflows());
-    session_.announce_workflows();
+bool SavedAutomations::read_again_if_replaced() {
+    if (stamp_now() == last_seen_) {
+        return false;
+    }
+    load();
+    return true;
+}
+
+void SavedAutomations::apply(const WorkflowChange& change) {
+    std::vector<Workflow> on_disk = session_.store.apply(change);
+    // This window's own write is no news to it.
+    last_seen_ = stamp_now();
+    session_.set_workflows(std::move(on_disk));
 }
 
 void SavedAutomations::upsert(const Workflow& workflow) {
-    std::vector<Workflow> workflows = session_.workflows();
+    const std::vector<Workflow>& workflows = session_.workflows();
     const std::string folded = case_fold(workflow.name);
     const auto same_name = std::find_if(workflows.begin(), workflows.end(),
                                         [&](const Workflow& saved) { return case_fold(saved.name) == folded; });
-    if (same_name != workflows.end()) {
-        *same_name = workflow;
-    } else {
-        workflows.push_back(workflow);
-    }
-    write(std::move(workflows));
+    apply(same_name != workflows.end() ? WorkflowChange::replace(*same_name, workflow) : WorkflowChange::add(workflow));
 }
 
 std::string SavedAutomations::unique_name(const std::string& base) const {
@@ -55,6 +61,18 @@ std::string SavedAutomations::unique_name(const std::string& base) const {
         candidate = base + " " + std::to_string(number);
     }
     return candidate;
+}
+
+SavedAutomations::FileStamp SavedAutomations::stamp_now() const {
+    struct stat status {};
+    if (::stat(session_.store.path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {.present = true,
+            .device = static_cast<std::uint64_t>(status.st_dev),
+            .inode = static_cast<std::uint64_t>(status.st_ino),
+            .modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+            .size = static_cast<std::int64_t>(status.st_size)};
 }
 
 }  // namespace loomtide::ui

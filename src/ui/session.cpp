@@ -11,14 +11,6 @@ void Session::set_workflows(std::vector<Workflow> workflows) {
     emit workflows_changed();
 }
 
-void Session::replace_workflows_quietly(std::vector<Workflow> workflows) {
-    workflows_ = std::move(workflows);
-}
-
-void Session::announce_workflows() {
-    emit workflows_changed();
-}
-
 void Session::set_result(Table table, std::optional<SheetChart> chart) {
     result_ = std::move(table);
     result_chart_ = std::move(chart);

@@ -36,12 +36,6 @@ public:
     const std::vector<Workflow>& workflows() const noexcept { return workflows_; }
     /// Replaces the list in memory (writing it is the caller's business) and tells every page.
     void set_workflows(std::vector<Workflow> workflows);
-    /// Replaces the list in memory without telling the pages, so that their rows go on showing
-    /// the last written list until `announce_workflows` (a change whose write failed stays here
-    /// and is stored by the next write that succeeds).
-    void replace_workflows_quietly(std::vector<Workflow> workflows);
-    /// Tells every page that shows the list to redraw it from `workflows()`.
-    void announce_workflows();
 
     /// The latest result, or absent.
     const std::optional<Table>& result() const noexcept { return result_; }

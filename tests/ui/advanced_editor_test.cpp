@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "file_io/export.h"
+#include "storage/workflow_store.h"
 #include "support/table_builder.h"
 #include "ui/dialogs/action_dialog.h"
 #include "ui/paths.h"
@@ -367,8 +368,9 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         ui::AdvancedPage& page = editor_page(window);
-        window.session().set_workflows(
-            {compare_automation("Monthly Compare"), steps_automation("Other", {step("remove_empty_rows")})});
+        WorkflowStore(data_directory() / "workflows.json")
+            .save_all({compare_automation("Monthly Compare"), steps_automation("Other", {step("remove_empty_rows")})});
+        window.automations().load();
         page.workflow_combo->setCurrentIndex(2);
         page.name_edit->setText(QStringLiteral(" MONTHLY compare "));
         page.mark_dirty();

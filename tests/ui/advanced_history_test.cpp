@@ -155,7 +155,7 @@ private slots:
         page.steps->undo_btn->click();
         QVERIFY(window.session().dirty());
 
-        window.session().set_workflows({Workflow{"Weekly", THREE_STEPS, "steps", SettingValue::object()}});
+        window.session().set_workflows({Workflow{"Monthly", THREE_STEPS, "steps", SettingValue::object()}});
         page.workflow_combo->setCurrentIndex(1);
         QCOMPARE(page.steps->history->count(), 0);
         QVERIFY(!window.session().dirty());

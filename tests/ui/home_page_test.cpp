@@ -1,5 +1,7 @@
 // The home page on the real window: the task cards, the saved automations and every change to
 // them, the first-launch welcome and the demo, driven headless with scripted dialog answers.
+#include <cerrno>
+
 #include <QDialog>
 #include <QFile>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include "core/logging_setup.h"
+#include "file_io/disk_calls.h"
 #include "storage/workflow_store.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/frame/style.h"
@@ -51,6 +54,15 @@ QStringList list_texts(ui::MainWindow& window) {
     }
     return texts;
 }
+
+/// A disk whose final rename fails, so that no automation file can be written.
+class FailingRename : public DiskCalls {
+public:
+    int rename(const char*, const char*, bool) override {
+        errno = EIO;
+        return -1;
+    }
+};
 
 void select_row(ui::MainWindow& window, int row) {
     automation_list(window).automation_list->setCurrentRow(row);
@@ -176,7 +188,7 @@ private slots:
         automation_list(window).rename_selected();
         QCOMPARE(list_texts(window), QStringList{QStringLiteral("Monday orders")});
         QCOMPARE(names_of(WorkflowStore(automation_file()).load()), std::vector<std::string>{"Monday orders"});
-        // Every rebuild leaves the list without a selection.
+        // The renamed automation is no longer listed under the selected name, so nothing stays selected.
         QVERIFY(automation_list(window).automation_list->selectedItems().isEmpty());
     }
 
@@ -283,40 +295,47 @@ private slots:
         QCOMPARE(names_of(WorkflowStore(automation_file()).load()), std::vector<std::string>{"Monday"});
     }
 
-    void a_failed_write_keeps_the_change_in_memory() {
+    void a_failed_write_keeps_the_change_waiting() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        // A folder where the automation file belongs: the atomic replace cannot put the file there.
-        std::filesystem::create_directories(automation_file());
+        FailingRename failing_disk;
 
         select_row(window, 0);
         scripted.dialogs->text_answers.push_back(QStringLiteral("Renamed"));
-        automation_list(window).rename_selected();
+        {
+            const ScopedDiskCalls failing(failing_disk);
+            automation_list(window).rename_selected();
+        }
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("Unable to save automation"));
         QCOMPARE(warnings.front().text, QStringLiteral("Loomtide could not save workflows on this computer."));
-        QCOMPARE(window.session().workflows().front().name, std::string("Renamed"));
-        // The list is not redrawn after a failed write, and no status message is shown.
+        // The window shows the list as last read; the rename waits in the store, and no status
+        // message is shown.
         QCOMPARE(list_texts(window), QStringList{QStringLiteral("Clean French Orders")});
+        QVERIFY(window.session().store.has_pending_changes());
         QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("Your spreadsheet contents")));
 
-        // The next write that succeeds stores the kept change.
-        std::filesystem::remove(automation_file());
+        // The next write that succeeds stores the waiting change before its own.
         select_row(window, 0);
         automation_list(window).duplicate_selected();
-        QCOMPARE(names_of(WorkflowStore(automation_file()).load()),
-                 (std::vector<std::string>{"Renamed", "Renamed copy"}));
+        const std::vector<std::string> both{"Renamed", "Clean French Orders copy"};
+        QCOMPARE(names_of(WorkflowStore(automation_file()).load()), both);
+        QCOMPARE(names_of(window.session().workflows()), both);
+        QCOMPARE(list_texts(window),
+                 (QStringList{QStringLiteral("Renamed"), QStringLiteral("Clean French Orders copy")}));
 
-        // A failed deletion redraws the list, so every row stands for the automation at its position.
-        std::filesystem::remove(automation_file());
-        std::filesystem::create_directories(automation_file());
+        // A failed deletion leaves every row standing for the automation at its position.
         select_row(window, 0);
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
-        automation_list(window).delete_selected();
+        {
+            const ScopedDiskCalls failing(failing_disk);
+            automation_list(window).delete_selected();
+        }
         QCOMPARE(scripted.dialogs->calls_of(QStringLiteral("warning")).size(), std::size_t{2});
-        QCOMPARE(names_of(window.session().workflows()), std::vector<std::string>{"Renamed copy"});
-        QCOMPARE(list_texts(window), QStringList{QStringLiteral("Renamed copy")});
+        QCOMPARE(names_of(window.session().workflows()), both);
+        QCOMPARE(list_texts(window),
+                 (QStringList{QStringLiteral("Renamed"), QStringLiteral("Clean French Orders copy")}));
     }
 
     void a_damaged_file_is_reported_and_the_list_starts_empty() {

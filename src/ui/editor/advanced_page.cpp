@@ -1,5 +1,8 @@
 #include "ui/editor/advanced_page.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -247,6 +250,15 @@ void AdvancedPage::rebuild_workflow_choice() {
     for (const Workflow& workflow : session_.workflows()) {
         workflow_combo->addItem(QString::fromStdString(workflow.name));
     }
+    // The list is read again whenever another window saves: a chosen automation still listed
+    // unchanged stays chosen.
+    const std::vector<Workflow>& workflows = session_.workflows();
+    const auto kept = chosen_ ? std::find(workflows.begin(), workflows.end(), *chosen_) : workflows.end();
+    if (kept == workflows.end()) {
+        chosen_.reset();
+        return;
+    }
+    workflow_combo->setCurrentIndex(static_cast<int>(kept - workflows.begin()) + 1);
 }
 
 void AdvancedPage::load_steps(std::vector<Action> loaded, const QString& name) {
@@ -262,6 +274,7 @@ void AdvancedPage::workflow_changed(int index) {
     window_.guarded("workflow_changed_unexpected", QStringLiteral("Unable to open this automation"), [&] {
         // Choosing discards unsaved changes without asking.
         const std::vector<Workflow>& workflows = session_.workflows();
+        chosen_.reset();
         if (index <= 0 || static_cast<std::size_t>(index) > workflows.size()) {
             load_steps({}, QString());
             return;
@@ -272,6 +285,7 @@ void AdvancedPage::workflow_changed(int index) {
                           QStringLiteral("This guided automation is configured from the home screen."));
             return;
         }
+        chosen_ = chosen;
         load_steps(chosen.actions, QString::fromStdString(chosen.name));
     });
 }
@@ -287,12 +301,15 @@ void AdvancedPage::save_advanced() {
     workflow.name = name.toStdString();
     workflow.actions = session_.actions;
     workflow.kind = "steps";
+    // The saved steps are no longer those of the automation chosen, so the choice is not kept.
+    const std::optional<Workflow> was_chosen = std::exchange(chosen_, std::nullopt);
     const bool saved = window_.guarded("save_advanced_unexpected", QStringLiteral("Unable to save automation"), [&] {
         // An automation the rules refuse never enters the list, so it cannot block later saves.
         validate_workflow_definition(workflow);
         window_.automations().upsert(workflow);
     });
     if (!saved) {
+        chosen_ = was_chosen;
         return;
     }
     mark_saved();

@@ -91,6 +91,9 @@ private:
     /// The name as it was last saved or loaded; undoing back to it and to the clean steps clears
     /// the unsaved marker.
     QString clean_name_;
+    /// The saved automation chosen in the editor as it was when chosen, so that the choice stays
+    /// while the list read again still holds it unchanged.
+    std::optional<Workflow> chosen_;
 };
 
 }  // namespace loomtide::ui

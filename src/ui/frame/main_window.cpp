@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include "core/logging_setup.h"
 #include "file_io/atomic_write.h"
 #include "privacy/privacy.h"
+#include "ui/automation_file_watch.h"
 #include "ui/dialogs/privacy_dialog.h"
 #include "ui/editor/advanced_page.h"
 #include "ui/frame/window_header.h"
@@ -85,6 +87,10 @@ MainWindow::MainWindow(std::optional<WorkflowStore> store, std::shared_ptr<Dialo
     setAcceptDrops(true);
     build();
     load_automations();
+    file_watch_ = new AutomationFileWatch(session_->store.path, this);
+    connect(file_watch_, &AutomationFileWatch::folder_changed, this, &MainWindow::follow_automation_file);
+    // The first save may make the data folder.
+    connect(session_, &Session::workflows_changed, file_watch_, &AutomationFileWatch::arm);
     // The first-launch check runs once the event loop runs and the window is on screen.
     QTimer::singleShot(0, home_, &HomePage::first_launch);
 }
@@ -97,6 +103,32 @@ void MainWindow::load_automations() {
     } catch (const LoomtideError& failure) {
         // The program goes on with an empty list; the store has kept a copy of the damaged file.
         error(QStringLiteral("Unable to load automations"), QString::fromStdString(failure.what()));
+    }
+}
+
+void MainWindow::follow_automation_file() {
+    guarded("reload_automations_unexpected", QStringLiteral("Unable to load automations"), [this] {
+        file_watch_->arm();
+        automations_->read_again_if_replaced();
+    });
+}
+
+void MainWindow::come_to_front() {
+    log_info("Brought to the front for another start");
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+    // Coming to the front is also when the window shows what other windows saved.
+    follow_automation_file();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        follow_automation_file();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "ui/window_frame.h"
 
 class QCloseEvent;
+class QEvent;
 class QDragEnterEvent;
 class QDropEvent;
 class QStackedWidget;
@@ -23,6 +24,7 @@ class QStackedWidget;
 namespace loomtide::ui {
 
 class AdvancedPage;
+class AutomationFileWatch;
 class GuidedTasks;
 class HomePage;
 class SavedAutomations;
@@ -75,6 +77,8 @@ public:
     void dropEvent(QDropEvent* event) override;
 
 public slots:
+    /// Shows the window in front of the others, as asked by a second start of the program.
+    void come_to_front();
     void open_logs();
     void send_feedback();
     void open_privacy();
@@ -86,15 +90,20 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// Coming to the front reads the saved automations again when another process saved them.
+    void changeEvent(QEvent* event) override;
 
 private:
     void build();
     /// Loads the saved automations; a failure is reported and leaves an empty list.
     void load_automations();
+    /// Shows the saved automations as the file now holds them, when another process replaced it.
+    void follow_automation_file();
 
     std::shared_ptr<DialogService> dialogs_;
     Session* session_ = nullptr;
     std::unique_ptr<SavedAutomations> automations_;
+    AutomationFileWatch* file_watch_ = nullptr;
     Workbench* workbench_ = nullptr;
     HomePage* home_ = nullptr;
     WorkspacePage* workspace_ = nullptr;

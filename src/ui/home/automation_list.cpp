@@ -1,5 +1,6 @@
 #include "ui/home/automation_list.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -71,12 +72,23 @@ void AutomationList::build() {
 }
 
 void AutomationList::redraw_list() {
+    const int selected = selected_row() ? automation_list->currentRow() : -1;
+    const QString selected_name = selected >= 0 ? automation_list->item(selected)->text() : QString();
     automation_list->clear();
     for (const Workflow& workflow : session_.workflows()) {
         automation_list->addItem(QString::fromStdString(workflow.name));
     }
-    // A rebuilt list has no current row: the buttons act only after the user selects again.
-    automation_list->setCurrentRow(-1);
+    // The list is read again whenever another window saves, so a selection whose automation is
+    // still listed stays: the row of that name nearest to where it was. Otherwise the list has no
+    // current row, and the buttons act only after the user selects again.
+    int kept = -1;
+    for (int row = 0; row < automation_list->count(); ++row) {
+        if (automation_list->item(row)->text() == selected_name &&
+            (kept < 0 || std::abs(row - selected) < std::abs(kept - selected))) {
+            kept = row;
+        }
+    }
+    automation_list->setCurrentRow(kept);
 }
 
 std::optional<std::size_t> AutomationList::selected_row() const {
@@ -115,20 +127,21 @@ void AutomationList::run_selected() {
             return;
         }
         workbench.open_file(path, sheet.sheet);
-        workbench.run_matching_columns(QStringLiteral("This automation can't run"), workflow,
-                                       {.run =
-                                            [this, &workbench](const Workflow& run, std::size_t mapped) {
-                                                workbench.run_steps(run, mapped);
-                                                window_.show_page(Page::workspace);
-                                            },
-                                        .update = [this](const Workflow& matched) { keep_matched(matched); }});
+        workbench.run_matching_columns(
+            QStringLiteral("This automation can't run"), workflow,
+            {.run =
+                 [this, &workbench](const Workflow& run, std::size_t mapped) {
+                     workbench.run_steps(run, mapped);
+                     window_.show_page(Page::workspace);
+                 },
+             .update = [this, workflow](const Workflow& matched) { keep_matched(workflow, matched); }});
     });
 }
 
-void AutomationList::keep_matched(const Workflow& matched) {
+void AutomationList::keep_matched(const Workflow& run, const Workflow& matched) {
     // The run has already shown its result; a failed write is reported on its own.
     try {
-        window_.automations().upsert(matched);
+        window_.automations().apply(WorkflowChange::replace(run, matched));
     } catch (const LoomtideError& failure) {
         window_.error(QString::fromUtf8(SAVE_AUTOMATION_FAILED_TITLE), QString::fromStdString(failure.what()));
         return;
@@ -144,17 +157,19 @@ void AutomationList::rename_selected() {
         if (!row) {
             return;
         }
-        const std::optional<QString> typed = window_.dialogs().text_input(
-            window_.dialog_parent(), QStringLiteral("Rename automation"), QStringLiteral("New name"),
-            QString::fromStdString(session_.workflows()[*row].name));
+        // A copy: the list may be read again while the dialog is open.
+        const Workflow before = session_.workflows()[*row];
+        const std::optional<QString> typed =
+            window_.dialogs().text_input(window_.dialog_parent(), QStringLiteral("Rename automation"),
+                                         QStringLiteral("New name"), QString::fromStdString(before.name));
         const std::optional<std::string> name = typed ? trimmed_name(*typed) : std::nullopt;
         if (!name) {
             return;
         }
         // Two automations may share a name: remembering under it later replaces the first one.
-        std::vector<Workflow> workflows = session_.workflows();
-        workflows[*row].name = *name;
-        window_.automations().write(std::move(workflows));
+        Workflow renamed = before;
+        renamed.name = *name;
+        window_.automations().apply(WorkflowChange::replace(before, std::move(renamed)));
     });
 }
 
@@ -168,9 +183,7 @@ void AutomationList::duplicate_selected() {
         // The copy passes through the stored form, so an automation that fails its definition
         // check raises here and nothing is appended.
         Workflow copy = duplicate_workflow(source, window_.automations().unique_name(source.name + " copy"));
-        std::vector<Workflow> workflows = session_.workflows();
-        workflows.push_back(std::move(copy));
-        window_.automations().write(std::move(workflows));
+        window_.automations().apply(WorkflowChange::add(std::move(copy)));
     });
 }
 
@@ -180,22 +193,15 @@ void AutomationList::delete_selected() {
         if (!row) {
             return;
         }
-        const QString name = QString::fromStdString(session_.workflows()[*row].name);
-        const auto answer = window_.dialogs().question(window_.dialog_parent(), QStringLiteral("Delete automation"),
-                                                       QStringLiteral("Delete \u201c%1\u201d?").arg(name));
+        // A copy: the list may be read again while the question is open.
+        const Workflow doomed = session_.workflows()[*row];
+        const auto answer = window_.dialogs().question(
+            window_.dialog_parent(), QStringLiteral("Delete automation"),
+            QStringLiteral("Delete \u201c%1\u201d?").arg(QString::fromStdString(doomed.name)));
         if (answer != QMessageBox::Yes) {
             return;
         }
-        std::vector<Workflow> workflows = session_.workflows();
-        workflows.erase(workflows.begin() + static_cast<std::ptrdiff_t>(*row));
-        try {
-            window_.automations().write(std::move(workflows));
-        } catch (...) {
-            // The row is gone from memory: redraw so that every row still stands for the
-            // automation at its position.
-            session_.announce_workflows();
-            throw;
-        }
+        window_.automations().apply(WorkflowChange::remove(doomed));
     });
 }
 

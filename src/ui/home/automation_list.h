@@ -47,7 +47,7 @@ private:
     /// The row of the selected automation, or nothing.
     std::optional<std::size_t> selected_row() const;
     /// Stores an automation whose columns were matched to a renamed file in place of the original.
-    void keep_matched(const Workflow& matched);
+    void keep_matched(const Workflow& run, const Workflow& matched);
 
     WindowFrame& window_;
     Session& session_;
