@@ -48,6 +48,9 @@ public:
 
     /// Whether changes wait for a successful write.
     bool has_pending_changes() const noexcept { return !pending_.empty(); }
+    /// Drops the changes waiting for a write: once the user has deleted every automation, none
+    /// of them may come back with a later change.
+    void forget_pending_changes() noexcept { pending_.clear(); }
 
 private:
     std::chrono::milliseconds lock_wait_;

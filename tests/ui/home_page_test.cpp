@@ -15,6 +15,7 @@
 
 #include "core/logging_setup.h"
 #include "file_io/disk_calls.h"
+#include "storage/workflow_change.h"
 #include "storage/workflow_store.h"
 #include "ui/dialogs/welcome_dialog.h"
 #include "ui/frame/style.h"
@@ -336,6 +337,27 @@ private slots:
         QCOMPARE(names_of(window.session().workflows()), both);
         QCOMPARE(list_texts(window),
                  (QStringList{QStringLiteral("Renamed"), QStringLiteral("Clean French Orders copy")}));
+    }
+
+    // Deleting every automation also drops a change still waiting from a failed write: a later
+    // change must not bring the deleted automation back.
+    void deleting_every_automation_drops_a_waiting_change() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        FailingRename failing_disk;
+        select_row(window, 0);
+        scripted.dialogs->text_answers.push_back(QStringLiteral("Renamed"));
+        {
+            const ScopedDiskCalls failing(failing_disk);
+            automation_list(window).rename_selected();
+        }
+        QVERIFY(window.session().store.has_pending_changes());
+
+        scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
+        window.privacy_delete_automations();
+        QVERIFY(!window.session().store.has_pending_changes());
+        window.session().store.apply(WorkflowChange::add(starter_workflow()));
+        QCOMPARE(names_of(WorkflowStore(automation_file()).load()), std::vector<std::string>{"Clean French Orders"});
     }
 
     void a_damaged_file_is_reported_and_the_list_starts_empty() {

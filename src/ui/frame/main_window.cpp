@@ -281,6 +281,7 @@ void MainWindow::privacy_delete_automations() {
             return;
         }
         deleting([&] { delete_saved_automations(session_->store.path); });
+        session_->store.forget_pending_changes();
         // The home list and the editor's choice follow the session and offer nothing any more.
         session_->set_workflows({});
         dialogs_->information(
@@ -304,6 +305,7 @@ void MainWindow::privacy_reset_data() {
             QSettings settings;
             return reset_loomtide_data(target_folder(automations), automations, &settings);
         });
+        session_->store.forget_pending_changes();
         session_->set_workflows({});
         clear_loaded_data();
         dialogs_->information(this, QStringLiteral("Loomtide reset"),
