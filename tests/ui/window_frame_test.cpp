@@ -16,6 +16,7 @@
 #include "core/logging_setup.h"
 #include "core/table.h"
 #include "ui/frame/style.h"
+#include "ui/resource_folder.h"
 #include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
@@ -310,6 +311,27 @@ private slots:
             QCOMPARE(QUrl(opened.front().text).toLocalFile(), questionnaire);
             QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         }
+    }
+
+    void the_questionnaire_is_looked_for_beside_the_executable_then_in_the_resources() {
+        // An installed layout: the program in bin, its resources in share/loomtide.
+        const QString prefix = QDir(root_.path()).filePath(QStringLiteral("prefix"));
+        const std::filesystem::path bin = ui::to_path(prefix + QStringLiteral("/bin"));
+        const std::filesystem::path resources = ui::to_path(prefix + QStringLiteral("/share/loomtide"));
+        QVERIFY(QDir().mkpath(ui::to_qstring(bin)) && QDir().mkpath(ui::to_qstring(resources)));
+        QCOMPARE(ui::to_qstring(ui::resource_folder_for(bin)), ui::to_qstring(resources));
+        const std::string name = ui::FEEDBACK_FILE;
+        const auto found = [&] { return ui::file_beside_or_in_resources(bin, name); };
+
+        QVERIFY(!found());
+        write_text(ui::to_qstring(resources / name), "# Installed\n");
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
+        write_text(ui::to_qstring(bin / name), "# Handed over\n");
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(bin / name));
+        // A folder of that name is no questionnaire.
+        std::filesystem::remove(bin / name);
+        std::filesystem::create_directory(bin / name);
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
     }
 
 private:
