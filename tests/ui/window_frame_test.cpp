@@ -26,8 +26,8 @@ using namespace loomtide::testing;
 
 namespace {
 
-// The sheet's rules in order; the three after the plain disabled rule grey out disabled buttons of
-// every named kind (their own rules would otherwise win) and flatten the combo boxes' arrow box.
+// The sheet's rules in order; the two after the plain disabled rule grey out disabled buttons of
+// every named kind, whose own rules would otherwise win.
 const QStringList EXPECTED_RULES = {
     R"(QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a})",
     R"(QStackedWidget,QScrollArea,QScrollArea>QWidget>QWidget{background:transparent})",
@@ -77,7 +77,6 @@ const QStringList EXPECTED_RULES = {
     R"(QPushButton#headerButton:disabled,QPushButton#quietButton:disabled,QPushButton#dangerQuiet:disabled{color:#b7b3c1;background:transparent;border-color:transparent})",
     R"(QLineEdit,QComboBox{background:#ffffff;color:#38344b;border:1px solid #dcd8e4;border-radius:9px;padding:7px;selection-background-color:#ded9fa})",
     R"(QLineEdit:focus,QComboBox:focus{border:1px solid #8f86dc})",
-    R"(QComboBox::drop-down{border:none;background:transparent;width:24px})",
     R"(QListWidget{background:transparent;border:none;border-radius:10px;padding:2px;outline:none})",
     R"(QListWidget::item{background:#ffffff;color:#37334a;border:1px solid #e7e3eb;border-radius:10px;padding:10px 13px;margin:1px})",
     R"(QListWidget::item:hover{background:#f7f5ff;border-color:#d9d3f3})",

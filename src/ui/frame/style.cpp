@@ -71,8 +71,6 @@ const char* const STYLE_SHEET =
     "QLineEdit,QComboBox{background:#ffffff;color:#38344b;border:1px solid "
     "#dcd8e4;border-radius:9px;padding:7px;selection-background-color:#ded9fa}\n"
     "QLineEdit:focus,QComboBox:focus{border:1px solid #8f86dc}\n"
-    // Without it Fusion draws the arrow's box with a dark edge inside the rounded field.
-    "QComboBox::drop-down{border:none;background:transparent;width:24px}\n"
     "QListWidget{background:transparent;border:none;border-radius:10px;padding:2px;outline:none}\n"
     "QListWidget::item{background:#ffffff;color:#37334a;border:1px solid #e7e3eb;border-radius:10px;padding:10px "
     "13px;margin:1px}\n"
