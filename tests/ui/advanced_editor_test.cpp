@@ -122,9 +122,7 @@ private slots:
     void the_sheet_choice_is_shown_empty_and_disabled_before_a_file_and_for_a_csv() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = editor_page(window);
-        show_at_minimum_size(window);
-        window.show_page(ui::Page::advanced);
+        ui::AdvancedPage& page = editor_at_minimum_size(window);
         QComboBox& sheets = *page.file_bar->sheet_combo;
         const auto shown_empty_and_disabled = [&] {
             return sheets.isVisible() && sheets.count() == 0 && !sheets.isEnabled() && sheets.height() > 0;
@@ -142,9 +140,7 @@ private slots:
     void at_the_smallest_size_the_editor_preview_keeps_eight_rows_beside_a_long_summary() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        ui::AdvancedPage& page = editor_page(window);
-        show_at_minimum_size(window);
-        window.show_page(ui::Page::advanced);
+        ui::AdvancedPage& page = editor_at_minimum_size(window);
         QByteArray text = "Region,Product,Qty\n";
         for (int i = 0; i < 40; ++i) {
             text += (i % 3 == 0 ? ",," : "North,Tea,") + QByteArray::number(i) + "\n";
@@ -525,6 +521,13 @@ private slots:
 
 private:
     QString path(const QString& name) const { return QDir(folder_).filePath(name); }
+
+    /// The editor as a user sees it in the smallest window, with the style applied.
+    static ui::AdvancedPage& editor_at_minimum_size(ui::MainWindow& window) {
+        show_at_minimum_size(window);
+        window.show_page(ui::Page::advanced);
+        return editor_page(window);
+    }
 
     static void open_in_editor(ScriptedWindow& scripted, const QString& file) {
         scripted.dialogs->open_file_answers.push_back(file);
