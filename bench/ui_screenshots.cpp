@@ -1,6 +1,6 @@
-// Saves pictures of the home page, the welcome and the privacy dialog, and the demo's result, for
-// looking at the window's looks by eye: each at the window's minimum size 900 x 650 and at the
-// size it opens with.
+// Saves pictures of the home page, the welcome and the privacy dialog, the demo's result, and a
+// messy file with long headers and its result, for looking at the window's looks by eye: each at
+// the window's minimum size 900 x 650 and at the size it opens with.
 //
 //   ui_screenshots OUT_FOLDER
 //
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -21,7 +22,10 @@
 #include "screenshot_support.h"
 #include "ui/frame/main_window.h"
 #include "ui/home/home_page.h"
+#include "ui/paths.h"
 #include "ui/scripted_dialog_service.h"
+#include "ui/workbench.h"
+#include "ui/workspace/workspace_page.h"
 
 namespace {
 
@@ -79,6 +83,27 @@ int main(int argc, char* argv[]) {
     window.findChild<loomtide::ui::HomePage*>()->try_demo();
     QApplication::processEvents();
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/demo-result-900x650.png"));
+
+    // A messy file with long headers: six lines of findings, then its tidied result.
+    const QString messy = run.scratch().filePath(QStringLiteral("Messy contacts.csv"));
+    {
+        QFile file(messy);
+        ok = ok && file.open(QIODevice::WriteOnly);
+        QByteArray text = "Order ID,Customer ID,New Department,Contact e-mail address,Delivery instructions\n,,,,\n";
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray id = QByteArray::number(i % 30);
+            text += id + ",C" + id + ",Customer Success," + "margaret.oyelaran" + id +
+                    "@example.com,Leave at the back door unless it rains; then ring twice\n";
+        }
+        file.write(text);
+    }
+    window.workbench().open_file(loomtide::ui::to_path(messy));
+    window.show_page(loomtide::ui::Page::workspace);
+    QApplication::processEvents();
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/workspace-long-findings-900x650.png"));
+    window.findChild<loomtide::ui::WorkspacePage*>()->quick_clean();
+    QApplication::processEvents();
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/result-long-headers-900x650.png"));
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s / %s\n", qPrintable(call.kind), qPrintable(call.title),
                      qPrintable(call.text));

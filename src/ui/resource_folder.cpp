@@ -19,6 +19,22 @@ std::filesystem::path resource_folder_for(const std::filesystem::path& executabl
     return executable_folder;
 }
 
+std::optional<std::filesystem::path> file_beside_or_in_resources(const std::filesystem::path& executable_folder,
+                                                                 const std::string& name) {
+    for (const std::filesystem::path& folder : {executable_folder, resource_folder_for(executable_folder)}) {
+        const std::filesystem::path candidate = folder / name;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(candidate, ignored)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> program_file(const std::string& name) {
+    return file_beside_or_in_resources(to_path(QCoreApplication::applicationDirPath()), name);
+}
+
 std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
     // The executable's folder with links resolved, so a link to the program elsewhere still finds
     // the folder it was installed with.

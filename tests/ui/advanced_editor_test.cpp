@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -107,7 +108,6 @@ private slots:
 
         open_in_editor(scripted, orders_);
         QVERIFY(page.file_bar->sheet_combo->count() == 0 && !page.file_bar->sheet_combo->isEnabled());
-        QVERIFY(page.file_bar->sheet_combo->isHidden());  // an empty choice is not shown
         QCOMPARE(page.preview->adv_original_model->columnCount(), 3);
 
         open_in_editor(scripted, two_sheets_);
@@ -118,6 +118,48 @@ private slots:
         QCOMPARE(window.session().dataframe->names(), std::vector<std::string>{"Customer"});
         QCOMPARE(page.preview->adv_original_model->columnCount(), 1);
         QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
+    }
+
+    void the_sheet_choice_is_shown_empty_and_disabled_before_a_file_and_for_a_csv() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        ui::AdvancedPage& page = editor_at_minimum_size(window);
+        QComboBox& sheets = *page.file_bar->sheet_combo;
+        const auto shown_empty_and_disabled = [&] {
+            return sheets.isVisible() && sheets.count() == 0 && !sheets.isEnabled() && sheets.height() > 0;
+        };
+        QVERIFY(shown_empty_and_disabled());
+        open_in_editor(scripted, two_sheets_);
+        QVERIFY(sheets.isVisible() && sheets.isEnabled());
+        open_in_editor(scripted, orders_);
+        QVERIFY(shown_empty_and_disabled());
+        window.clear_loaded_data();
+        window.show_page(ui::Page::advanced);
+        QVERIFY(shown_empty_and_disabled());
+    }
+
+    void at_the_smallest_size_the_editor_preview_keeps_eight_rows_beside_a_long_summary() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        ui::AdvancedPage& page = editor_at_minimum_size(window);
+        QByteArray text = "Region,Product,Qty\n";
+        for (int i = 0; i < 40; ++i) {
+            text += (i % 3 == 0 ? ",," : "North,Tea,") + QByteArray::number(i) + "\n";
+        }
+        const QString long_file = path(QStringLiteral("Long.csv"));
+        write_text(long_file, text);
+        open_in_editor(scripted, long_file);
+        load(window, steps_automation("Weekly", {step("remove_empty_rows"), step("remove_duplicates")}));
+        page.advanced_run->click();
+        QCoreApplication::processEvents();
+
+        QVERIFY(page.preview->advanced_tabs->isTabEnabled(1));
+        for (int tab : {0, 1}) {
+            page.preview->advanced_tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            auto* view = qobject_cast<QTableView*>(page.preview->advanced_tabs->widget(tab));
+            QVERIFY2(whole_rows_shown(*view) >= 8, qPrintable(QString::number(whole_rows_shown(*view))));
+        }
     }
 
     void a_file_that_cannot_be_read_keeps_the_label_and_leaves_no_table() {
@@ -481,6 +523,13 @@ private slots:
 
 private:
     QString path(const QString& name) const { return QDir(folder_).filePath(name); }
+
+    /// The editor as a user sees it in the smallest window, with the style applied.
+    static ui::AdvancedPage& editor_at_minimum_size(ui::MainWindow& window) {
+        show_at_minimum_size(window);
+        window.show_page(ui::Page::advanced);
+        return editor_page(window);
+    }
 
     static void open_in_editor(ScriptedWindow& scripted, const QString& file) {
         scripted.dialogs->open_file_answers.push_back(file);

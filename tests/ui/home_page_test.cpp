@@ -394,7 +394,11 @@ private slots:
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("This automation can't run"));
-        QVERIFY2(warnings.front().text.contains(QStringLiteral("OrderDate")), qPrintable(warnings.front().text));
+        QCOMPARE(warnings.front().text,
+                 QStringLiteral("This workflow requires the column \"OrderDate\", but it was not found in this "
+                                "file.\n\nAvailable columns:\nOrderID\nCountry"));
+        // The file has columns to offer in its place: the warning carries "Match columns…".
+        QCOMPARE(warnings.front().items, QStringList{QStringLiteral("Match columns\u2026")});
         QCOMPARE(window.pages->currentIndex(), 0);
         QCOMPARE(window.session().file_path, ui::to_path(orders));
         QVERIFY(window.session().dataframe.has_value());

@@ -2,9 +2,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -14,12 +16,93 @@
 #include "core/logging_setup.h"
 #include "core/table.h"
 #include "ui/frame/style.h"
+#include "ui/resource_folder.h"
 #include "ui/widgets/data_frame_model.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
 using namespace loomtide;
 using namespace loomtide::testing;
+
+namespace {
+
+// The sheet's rules in order; the two after the plain disabled rule grey out disabled buttons of
+// every named kind, whose own rules would otherwise win.
+const QStringList EXPECTED_RULES = {
+    R"(QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a})",
+    R"(QStackedWidget,QScrollArea,QScrollArea>QWidget>QWidget{background:transparent})",
+    R"(QLabel{color:#26243a;background:transparent})",
+    R"(QLabel#logoMark{background:#6f66d9;color:white;border-radius:12px;font-size:20px;font-weight:800})",
+    R"(QLabel#title{font-size:27px;font-weight:750;color:#292640})",
+    R"(QLabel#subtitle,QLabel#muted,QLabel#sectionHint{color:#77738a})",
+    R"(QLabel#subtitle{font-size:13px;margin-left:47px;margin-bottom:3px})",
+    R"(QLabel#sectionHint{font-size:12px})",
+    R"(QLabel#heading{font-size:18px;font-weight:650;color:#302d47;margin-top:2px})",
+    R"(QLabel#eyebrow{font-size:10px;font-weight:750;color:#8a829d;letter-spacing:1px})",
+    R"(QLabel#badge{background:#eeebff;color:#655bd0;border-radius:10px;padding:4px 9px;font-size:10px;font-weight:750})",
+    R"(QLabel#localPill{background:#ffffff;color:#696284;border:1px solid #ded9f2;border-radius:10px;padding:5px 9px;font-size:9px;font-weight:750})",
+    R"(QLabel#heroTitle{font-size:18px;font-weight:700;color:#3a3556})",
+    R"(QLabel#heroSubtitle{font-size:12px;color:#706a87})",
+    R"(QLabel#dialogTitle{font-size:23px;font-weight:700;color:#302d47})",
+    R"(QLabel#welcomeText{font-size:13px;color:#5f5a70;line-height:1.4})",
+    R"(QLabel#unsaved{color:#c67836;font-weight:650})",
+    R"(QLabel#findings{background:#fff5e8;border:1px solid #f4d8b7;border-radius:12px;padding:13px;color:#825834})",
+    R"(QLabel#summary{background:#eef8f1;border:1px solid #cae8d2;border-radius:12px;padding:14px;color:#3b6650})",
+    R"(QFrame#hero{background:#f0edff;border:1px solid #ded9fa;border-radius:14px})",
+    R"(QPushButton{background:#ffffff;color:#403c55;border:1px solid #dedbe7;border-radius:10px;padding:9px 13px;text-align:center})",
+    R"(QPushButton:hover{border-color:#8e86df;color:#554cbe;background:#faf9ff})",
+    R"(QPushButton:pressed{background:#f0edff})",
+    R"(QPushButton#headerButton,QPushButton#quietButton{background:transparent;border:1px solid transparent;color:#6e6980;padding:7px 10px})",
+    R"(QPushButton#headerButton:hover,QPushButton#quietButton:hover{background:#f0edff;border-color:#e3dffc;color:#574fbb})",
+    R"(QPushButton#primary{background:#7167dc;color:white;border:none;font-weight:700;padding:11px 16px;border-radius:11px})",
+    R"(QPushButton#primary:hover{background:#6258cc;color:white})",
+    R"(QPushButton#softButton{background:#f1effc;color:#574f9f;border:1px solid #dfdaf3})",
+    R"(QPushButton#softButton:hover{background:#e9e5fa;border-color:#cfc8ee;color:#4d4597})",
+    R"(QPushButton#warmButton{background:#fff2df;color:#8a5b2f;border:1px solid #f2d2aa;font-weight:650})",
+    R"(QPushButton#warmButton:hover{background:#ffe9cc;border-color:#e8bd88;color:#78491f})",
+    R"(QPushButton#dangerQuiet{background:transparent;color:#a76565;border:1px solid transparent})",
+    R"(QPushButton#dangerQuiet:hover{background:#fff0ef;border-color:#f1d1ce;color:#984e4e})",
+    R"(QPushButton#template{text-align:left;padding:12px 16px;font-size:12px;font-weight:550;border-radius:13px;color:#39354e})",
+    R"(QPushButton#template[tone="mint"]{background:#eaf8f1;border-color:#ccebdc})",
+    R"(QPushButton#template[tone="lavender"]{background:#f0edff;border-color:#ddd7fa})",
+    R"(QPushButton#template[tone="sky"]{background:#edf6fc;border-color:#d3e8f5})",
+    R"(QPushButton#template[tone="peach"]{background:#fff0e8;border-color:#f5d9ca})",
+    R"(QPushButton#template[tone="butter"]{background:#fff8df;border-color:#f0e4b8})",
+    R"(QPushButton#template[tone="rose"]{background:#fff0f3;border-color:#f3d6de})",
+    R"(QPushButton#template[tone="sage"]{background:#eef7e9;border-color:#d7e9cd})",
+    R"(QPushButton#template[tone="periwinkle"]{background:#eef1ff;border-color:#d8def8})",
+    R"(QPushButton#template:hover{border-color:#9b93df;color:#4f47a7})",
+    R"(QPushButton:disabled{color:#aaa6b5;background:#f1f0ed;border-color:#e6e3dd})",
+    R"(QPushButton#primary:disabled,QPushButton#softButton:disabled,QPushButton#warmButton:disabled,QPushButton#template:disabled{color:#aaa6b5;background:#f1f0ed;border:1px solid #e6e3dd})",
+    R"(QPushButton#headerButton:disabled,QPushButton#quietButton:disabled,QPushButton#dangerQuiet:disabled{color:#b7b3c1;background:transparent;border-color:transparent})",
+    R"(QLineEdit,QComboBox{background:#ffffff;color:#38344b;border:1px solid #dcd8e4;border-radius:9px;padding:7px;selection-background-color:#ded9fa})",
+    R"(QLineEdit:focus,QComboBox:focus{border:1px solid #8f86dc})",
+    R"(QListWidget{background:transparent;border:none;border-radius:10px;padding:2px;outline:none})",
+    R"(QListWidget::item{background:#ffffff;color:#37334a;border:1px solid #e7e3eb;border-radius:10px;padding:10px 13px;margin:1px})",
+    R"(QListWidget::item:hover{background:#f7f5ff;border-color:#d9d3f3})",
+    R"(QListWidget::item:selected{background:#ece9ff;color:#4d45a1;border-color:#cfc7f3})",
+    R"(QTableView,QTableWidget{background:#ffffff;color:#39354b;border:1px solid #e2dee7;border-radius:10px;gridline-color:#eeebf0;padding:0;selection-background-color:#e8e4ff;selection-color:#2f2b49})",
+    R"(QHeaderView::section{background:#f5f2f8;color:#625d70;border:none;border-right:1px solid #e7e2ea;padding:8px;font-weight:650})",
+    R"(QTabWidget::pane{border:1px solid #e1dce7;border-radius:10px;background:#ffffff;top:-1px})",
+    R"(QTabBar::tab{background:#efedf2;color:#777283;border:none;padding:9px 20px;margin-right:2px;border-top-left-radius:8px;border-top-right-radius:8px})",
+    R"(QTabBar::tab:selected{background:#ffffff;color:#5d54c1;font-weight:700})",
+    R"(QCheckBox,QRadioButton{spacing:8px;color:#4b475a;padding:3px})",
+    R"(QStatusBar{background:#f4f1eb;color:#777283;border-top:1px solid #e8e3da})",
+};
+
+/// The colours a widget's picture holds, drawn under the application's style.
+QSet<QRgb> colours_of(QWidget& widget) {
+    const QImage picture = widget.grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            colours.insert(picture.pixel(x, y));
+        }
+    }
+    return colours;
+}
+
+}  // namespace
 
 class WindowFrameTest : public QObject {
     Q_OBJECT
@@ -32,22 +115,29 @@ private slots:
         // No Windows fonts in the temporary Windows folder: the fallback family at point size 10.
         QCOMPARE(QApplication::font().family(), QStringLiteral("Sans Serif"));
         QCOMPARE(QApplication::font().pointSize(), 10);
+        // Every rule word for word and in its place: the order decides ties between equal selectors.
         const QString sheet = qApp->styleSheet();
-        QCOMPARE(sheet.count(QLatin1Char('{')), 57);
-        QCOMPARE(sheet.count(QLatin1Char('}')), 57);
-        const QStringList rules = sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(rules.size(), 57);
-        QCOMPARE(rules.first(),
-                 QStringLiteral("QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a}"));
-        // The hover rule of the task cards follows the eight tone rules, so its border wins.
-        QCOMPARE(rules.indexOf(QStringLiteral("QPushButton#template:hover{border-color:#9b93df;color:#4f47a7}")), 42);
-        QVERIFY(rules.at(41).startsWith(QStringLiteral("QPushButton#template[tone=\"periwinkle\"]")));
-        QCOMPARE(rules.last(),
-                 QStringLiteral("QStatusBar{background:#f4f1eb;color:#777283;border-top:1px solid #e8e3da}"));
+        QCOMPARE(sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts), EXPECTED_RULES);
         // Under a style sheet the application's style is a wrapper; without it, the base shows.
         qApp->setStyleSheet(QString());
         QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
         qApp->setStyleSheet(sheet);
+    }
+
+    void a_disabled_button_of_every_named_kind_looks_disabled() {
+        ui::apply_style(*qApp);
+        QWidget panel;
+        panel.setObjectName(QStringLiteral("appRoot"));
+        for (const char* kind :
+             {"primary", "softButton", "warmButton", "quietButton", "headerButton", "dangerQuiet", "template"}) {
+            QPushButton button(QStringLiteral("Save my result\u2026"), &panel);
+            button.setObjectName(QString::fromLatin1(kind));
+            button.resize(180, 44);
+            const QSet<QRgb> enabled = colours_of(button);
+            button.setEnabled(false);
+            const QSet<QRgb> disabled = colours_of(button);
+            QVERIFY2(enabled != disabled, kind);
+        }
     }
 
     void frame_shows_header_menus_subtitle_pages_and_status() {
@@ -220,6 +310,27 @@ private slots:
             QCOMPARE(QUrl(opened.front().text).toLocalFile(), questionnaire);
             QVERIFY(scripted.dialogs->calls_of(QStringLiteral("warning")).empty());
         }
+    }
+
+    void the_questionnaire_is_looked_for_beside_the_executable_then_in_the_resources() {
+        // An installed layout: the program in bin, its resources in share/loomtide.
+        const QString prefix = QDir(root_.path()).filePath(QStringLiteral("prefix"));
+        const std::filesystem::path bin = ui::to_path(prefix + QStringLiteral("/bin"));
+        const std::filesystem::path resources = ui::to_path(prefix + QStringLiteral("/share/loomtide"));
+        QVERIFY(QDir().mkpath(ui::to_qstring(bin)) && QDir().mkpath(ui::to_qstring(resources)));
+        QCOMPARE(ui::to_qstring(ui::resource_folder_for(bin)), ui::to_qstring(resources));
+        const std::string name = ui::FEEDBACK_FILE;
+        const auto found = [&] { return ui::file_beside_or_in_resources(bin, name); };
+
+        QVERIFY(!found());
+        write_text(ui::to_qstring(resources / name), "# Installed\n");
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
+        write_text(ui::to_qstring(bin / name), "# Handed over\n");
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(bin / name));
+        // A folder of that name is no questionnaire.
+        std::filesystem::remove(bin / name);
+        std::filesystem::create_directory(bin / name);
+        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
     }
 
 private:

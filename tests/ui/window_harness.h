@@ -1,11 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +21,7 @@
 #include "ui/editor/editor_preview.h"
 #include "ui/editor/step_editor.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/style.h"
 #include "ui/guided/guided_tasks.h"
 #include "ui/home/automation_list.h"
 #include "ui/home/home_page.h"
@@ -70,6 +77,54 @@ struct ScriptedWindow {
 
 /// A part of the window, found among its children the way a person finds it on screen: the window
 /// itself hands out no page.
+/// The window as a user first sees it at its smallest: the application's style applied, shown at
+/// its minimum size and laid out.
+inline void show_at_minimum_size(ui::MainWindow& window) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app->styleSheet().isEmpty()) {
+        ui::apply_style(*app);
+    }
+    window.resize(window.minimumSize());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+}
+
+/// Rows of `view` shown whole, without scrolling.
+inline int whole_rows_shown(const QTableView& view) {
+    int rows = 0;
+    while (rows < view.model()->rowCount() &&
+           view.rowViewportPosition(rows) + view.rowHeight(rows) <= view.viewport()->height()) {
+        ++rows;
+    }
+    return rows;
+}
+
+/// True when each column of `view` is at least as wide as its header's text and its cells need
+/// (as far as `widest` allows), and can still be dragged wider.
+inline bool columns_fit_their_text(QTableView& view, int widest) {
+    QHeaderView& header = *view.horizontalHeader();
+    for (int column = 0; column < header.count(); ++column) {
+        const int needed = std::min(std::max(header.sectionSizeHint(column),
+                                             static_cast<const QAbstractItemView&>(view).sizeHintForColumn(column)),
+                                    widest);
+        if (view.columnWidth(column) < needed || header.sectionResizeMode(column) != QHeaderView::Interactive) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The scroll area a widget is shown in, if any.
+inline QScrollArea* scroll_area_around(QWidget& widget) {
+    for (QWidget* parent = widget.parentWidget(); parent != nullptr; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+            return area;
+        }
+    }
+    return nullptr;
+}
+
 template <typename Part>
 Part& part_of(ui::MainWindow& window) {
     Part* found = window.findChild<Part*>();

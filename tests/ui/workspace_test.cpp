@@ -2,11 +2,15 @@
 // the quick clean and the result state, driven headless with scripted dialog answers.
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include "core/logging_setup.h"
@@ -252,6 +256,60 @@ private slots:
         workspace_page(window).quick_clean();
         QVERIFY(!window.session().result());
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
+    }
+
+    void at_the_smallest_size_a_long_findings_box_shows_four_lines_and_scrolls() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        show_at_minimum_size(window);
+        ui::WorkspacePage& page = workspace_page(window);
+        QByteArray text = "Order ID,Customer ID,Region\n1,C1,North\n1,C1,North\n,,\n2,C1,\n";
+        for (int i = 3; i < 30; ++i) {
+            text += QByteArray::number(i) + ",C" + QByteArray::number(i) + ",South\n";
+        }
+        const QString messy = path(QStringLiteral("Messy.csv"));
+        write_text(messy, text);
+        drop(window, {messy});
+        QCoreApplication::processEvents();
+
+        // Six lines of findings: four are shown and the rest scroll.
+        QCOMPARE(page.findings->text().count(QLatin1Char('\n')), 5);
+        QScrollArea* box = scroll_area_around(*page.findings);
+        QVERIFY(box != nullptr);
+        QVERIFY(box->verticalScrollBar()->maximum() > 0);
+        // The box shows the label less its last two lines: four lines with the label's padding.
+        const int four_lines = page.findings->height() - 2 * page.findings->fontMetrics().lineSpacing();
+        QVERIFY2(qAbs(box->viewport()->height() - four_lines) <= 2,
+                 qPrintable(QStringLiteral("%1, not %2").arg(box->viewport()->height()).arg(four_lines)));
+    }
+
+    void preview_and_result_columns_fit_header_and_cells_up_to_forty_characters() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        show_at_minimum_size(window);
+        ui::WorkspacePage& page = workspace_page(window);
+        const QByteArray note(120, 'n');
+        QByteArray text = "New Department,E-mail,Note,Qty\n";
+        for (int i = 0; i < 150; ++i) {
+            // The widest address is past the rows a window shows, within the first hundred.
+            const QByteArray mail = i == 60 ? "margaret.oyelaran-whitfield@example.com" : "ann@example.com";
+            text += "Sales," + mail + "," + note + "," + QByteArray::number(i) + "\n";
+        }
+        const QString wide = path(QStringLiteral("Wide.csv"));
+        write_text(wide, text);
+        drop(window, {wide});
+        page.quick_clean_btn->click();
+        QCoreApplication::processEvents();
+
+        for (QTableView* view : {page.original_view, page.result_view}) {
+            const int widest = view->fontMetrics().averageCharWidth() * ui::FITTED_COLUMN_CHARACTERS;
+            QVERIFY(columns_fit_their_text(*view, widest));
+            QVERIFY(view->columnWidth(1) > view->fontMetrics().horizontalAdvance(QStringLiteral("margaret.oyelaran")));
+            QCOMPARE(view->columnWidth(2), widest);  // the long note is cut at forty characters
+            // The user can still drag a column wider.
+            view->horizontalHeader()->resizeSection(2, widest + 80);
+            QCOMPARE(view->columnWidth(2), widest + 80);
+        }
     }
 
 private:

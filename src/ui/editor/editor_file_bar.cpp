@@ -40,10 +40,9 @@ EditorFileBar::EditorFileBar(WindowFrame& window, QWidget* parent)
     file_row->addWidget(choose_file_btn);
     layout->addLayout(file_row);
 
-    // Shown only while it has a sheet to name: a CSV file has none.
+    // Always shown, so the line keeps its place: empty and disabled before a file and for a CSV.
     sheet_combo = new QComboBox(this);
     sheet_combo->setEnabled(false);
-    sheet_combo->setVisible(false);
     connect(sheet_combo, &QComboBox::currentTextChanged, this, &EditorFileBar::advanced_sheet_changed);
     layout->addWidget(sheet_combo);
 }
@@ -59,7 +58,6 @@ void EditorFileBar::show_empty() {
     // With no file path set, emptying the sheet selector loads nothing.
     sheet_combo->clear();
     sheet_combo->setEnabled(false);
-    sheet_combo->setVisible(false);
 }
 
 void EditorFileBar::choose_advanced_file() {
@@ -88,7 +86,6 @@ void EditorFileBar::fill_sheets(const std::vector<std::string>& sheets) {
         sheet_combo->addItem(QString::fromStdString(sheet));
     }
     sheet_combo->setEnabled(sheets.size() >= 2);
-    sheet_combo->setVisible(!sheets.empty());
 }
 
 void EditorFileBar::read_sheet(const std::filesystem::path& path, const std::optional<std::string>& sheet) {

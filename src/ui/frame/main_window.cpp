@@ -221,10 +221,10 @@ void MainWindow::send_feedback() {
             dialogs_->open_url(QUrl(address));
             return;
         }
-        const std::filesystem::path questionnaire = resource_path({FEEDBACK_FILE});
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(questionnaire, ignored)) {
-            dialogs_->open_url(QUrl::fromLocalFile(to_qstring(questionnaire)));
+        // Beside the executable is where a copy handed over with the program is put; an installed
+        // program keeps its own in the resource folder.
+        if (const std::optional<std::filesystem::path> questionnaire = program_file(FEEDBACK_FILE)) {
+            dialogs_->open_url(QUrl::fromLocalFile(to_qstring(*questionnaire)));
             return;
         }
         error(QStringLiteral("Feedback"),

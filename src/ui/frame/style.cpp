@@ -62,6 +62,12 @@ const char* const STYLE_SHEET =
     "QPushButton#template[tone=\"periwinkle\"]{background:#eef1ff;border-color:#d8def8}\n"
     "QPushButton#template:hover{border-color:#9b93df;color:#4f47a7}\n"
     "QPushButton:disabled{color:#aaa6b5;background:#f1f0ed;border-color:#e6e3dd}\n"
+    // A button with an object name would keep its own colours when disabled, its rule being the
+    // more specific: these rules, as specific and later than its hover rule, grey it out.
+    "QPushButton#primary:disabled,QPushButton#softButton:disabled,QPushButton#warmButton:disabled,QPushButton#"
+    "template:disabled{color:#aaa6b5;background:#f1f0ed;border:1px solid #e6e3dd}\n"
+    "QPushButton#headerButton:disabled,QPushButton#quietButton:disabled,QPushButton#dangerQuiet:disabled{color:#"
+    "b7b3c1;background:transparent;border-color:transparent}\n"
     "QLineEdit,QComboBox{background:#ffffff;color:#38344b;border:1px solid "
     "#dcd8e4;border-radius:9px;padding:7px;selection-background-color:#ded9fa}\n"
     "QLineEdit:focus,QComboBox:focus{border:1px solid #8f86dc}\n"

@@ -6,7 +6,7 @@ class QApplication;
 
 namespace loomtide::ui {
 
-/// The application-wide style sheet: 57 rules whose order decides ties between equal selectors.
+/// The application-wide style sheet: 59 rules whose order decides ties between equal selectors.
 extern const char* const STYLE_SHEET;
 
 /// Font families tried, in this order, from the "Fonts" folder under the Windows folder.

@@ -60,6 +60,21 @@ QVariant DataFrameModel::headerData(int section, Qt::Orientation orientation, in
     return QString::number(section + 1);
 }
 
+void fit_columns(QTableView& view) {
+    QHeaderView& header = *view.horizontalHeader();
+    // Polished first, so the style sheet's padding and bold header text count in the widths.
+    view.ensurePolished();
+    header.ensurePolished();
+    header.setResizeContentsPrecision(static_cast<int>(PREVIEW_ROWS));
+    view.resizeColumnsToContents();
+    const int widest = view.fontMetrics().averageCharWidth() * FITTED_COLUMN_CHARACTERS;
+    for (int column = 0; column < header.count(); ++column) {
+        if (header.sectionSize(column) > widest) {
+            header.resizeSection(column, widest);
+        }
+    }
+}
+
 std::pair<QTableView*, DataFrameModel*> table_view(QWidget* parent) {
     auto* view = new QTableView(parent);
     auto* model = new DataFrameModel(view);
@@ -67,6 +82,7 @@ std::pair<QTableView*, DataFrameModel*> table_view(QWidget* parent) {
     view->setAlternatingRowColors(true);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->horizontalHeader()->setStretchLastSection(true);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, [view] { fit_columns(*view); });
     return {view, model};
 }
 

@@ -33,7 +33,14 @@ private:
     Table frame_;
 };
 
-/// A table view over a new preview model: alternating rows, interactive header, last section stretched.
+/// The widest a column is sized to fit its contents, in average characters; the user may drag it wider.
+inline constexpr int FITTED_COLUMN_CHARACTERS = 40;
+
+/// Sizes each column to its header and the preview's cells, at most FITTED_COLUMN_CHARACTERS wide.
+void fit_columns(QTableView& view);
+
+/// A table view over a new preview model: alternating rows, interactive header, last section
+/// stretched, its columns fitted to each new table.
 std::pair<QTableView*, DataFrameModel*> table_view(QWidget* parent = nullptr);
 
 }  // namespace loomtide::ui

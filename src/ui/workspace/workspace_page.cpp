@@ -22,6 +22,7 @@
 #include "ui/trimmed.h"
 #include "ui/widgets/bar_chart.h"
 #include "ui/widgets/data_frame_model.h"
+#include "ui/widgets/line_capped_label.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
 
@@ -66,11 +67,10 @@ void WorkspacePage::build() {
     layout->addLayout(top);
 
     auto* findings_row = new QHBoxLayout();
-    findings = new QLabel(this);
-    findings->setObjectName(QStringLiteral("findings"));
-    findings->setWordWrap(true);
-    findings->setTextFormat(Qt::PlainText);
-    findings_row->addWidget(findings, 1);
+    // Four lines at most, so the preview keeps its rows at the smallest window size.
+    findings_box = new LineCappedLabel(FINDINGS_LINES, "findings", this);
+    findings = findings_box->label();
+    findings_row->addWidget(findings_box, 1);
     quick_clean_btn = new QPushButton(QStringLiteral("Tidy these up"), this);
     quick_clean_btn->setObjectName(QStringLiteral("warmButton"));
     connect(quick_clean_btn, &QPushButton::clicked, this, &WorkspacePage::quick_clean);
@@ -152,7 +152,7 @@ void WorkspacePage::show_file(const QString& sheet, const QString& findings_line
         line += separator + QStringLiteral("Sheet: ") + sheet;
     }
     file_info->setText(line);
-    findings->setText(findings_line);
+    findings_box->set_text(findings_line);
 }
 
 void WorkspacePage::show_result(const QString& summary_text) {
@@ -176,7 +176,7 @@ void WorkspacePage::show_result_chart() {
 void WorkspacePage::show_empty() {
     original_model->set_frame(Table());
     file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
-    findings->clear();
+    findings_box->set_text(QString());
     summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
 }
 

@@ -12,9 +12,13 @@ namespace loomtide::ui {
 
 class BarChart;
 class DataFrameModel;
+class LineCappedLabel;
 class Session;
 class WindowFrame;
 class Workbench;
+
+/// Lines the findings box shows before it scrolls.
+inline constexpr int FINDINGS_LINES = 4;
 
 inline constexpr const char* SUMMARY_START_TEXT = "Your result and a simple summary will appear here.";
 
@@ -28,6 +32,8 @@ public:
     WorkspacePage(WindowFrame& window, QWidget* parent = nullptr);
 
     QLabel* file_info = nullptr;
+    /// The findings box, and the label inside it that holds their text.
+    LineCappedLabel* findings_box = nullptr;
     QLabel* findings = nullptr;
     QPushButton* quick_clean_btn = nullptr;
     QTabWidget* preview_tabs = nullptr;
