@@ -69,6 +69,15 @@ void select_row(ui::MainWindow& window, int row) {
     automation_list(window).automation_list->setCurrentRow(row);
 }
 
+/// Renames the first automation while no automation file can be written, so the rename waits.
+void rename_first_while_writes_fail(ScriptedWindow& scripted, const char* name) {
+    FailingRename failing_disk;
+    select_row(*scripted.window, 0);
+    scripted.dialogs->text_answers.push_back(QString::fromUtf8(name));
+    const ScopedDiskCalls failing(failing_disk);
+    automation_list(*scripted.window).rename_selected();
+}
+
 }  // namespace
 
 class HomePageTest : public QObject {
@@ -300,13 +309,7 @@ private slots:
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         FailingRename failing_disk;
-
-        select_row(window, 0);
-        scripted.dialogs->text_answers.push_back(QStringLiteral("Renamed"));
-        {
-            const ScopedDiskCalls failing(failing_disk);
-            automation_list(window).rename_selected();
-        }
+        rename_first_while_writes_fail(scripted, "Renamed");
         const auto warnings = scripted.dialogs->calls_of(QStringLiteral("warning"));
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, QStringLiteral("Unable to save automation"));
@@ -344,13 +347,7 @@ private slots:
     void deleting_every_automation_drops_a_waiting_change() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
-        FailingRename failing_disk;
-        select_row(window, 0);
-        scripted.dialogs->text_answers.push_back(QStringLiteral("Renamed"));
-        {
-            const ScopedDiskCalls failing(failing_disk);
-            automation_list(window).rename_selected();
-        }
+        rename_first_while_writes_fail(scripted, "Renamed");
         QVERIFY(window.session().store.has_pending_changes());
 
         scripted.dialogs->question_answers.push_back(QMessageBox::Yes);
