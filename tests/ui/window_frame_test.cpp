@@ -1,7 +1,11 @@
 // The window's frame, the style and the close question, driven headless with scripted answers.
+#include <algorithm>
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
@@ -102,6 +106,20 @@ QSet<QRgb> colours_of(QWidget& widget) {
     return colours;
 }
 
+/// The colour most of a widget's picture holds: its background.
+QRgb commonest_colour(QWidget& widget) {
+    const QImage picture = widget.grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
 }  // namespace
 
 class WindowFrameTest : public QObject {
@@ -118,6 +136,16 @@ private slots:
         // Every rule word for word and in its place: the order decides ties between equal selectors.
         const QString sheet = qApp->styleSheet();
         QCOMPARE(sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts), EXPECTED_RULES);
+        // The window takes its whole look from these rules: none of its widgets has a sheet of its own.
+        {
+            ScriptedWindow scripted;
+            QCOMPARE(qApp->styleSheet(), sheet);
+            QVERIFY(scripted.window->styleSheet().isEmpty());
+            for (const QWidget* widget : scripted.window->findChildren<QWidget*>()) {
+                QVERIFY2(widget->styleSheet().isEmpty(),
+                         qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
+            }
+        }
         // Under a style sheet the application's style is a wrapper; without it, the base shows.
         qApp->setStyleSheet(QString());
         QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
@@ -126,17 +154,41 @@ private slots:
 
     void a_disabled_button_of_every_named_kind_looks_disabled() {
         ui::apply_style(*qApp);
+        // A disabled button is drawn in the grey ink over the flat grey fill, or over nothing for
+        // the kinds that have no fill; an unnamed button takes the plain disabled rule, a task card
+        // loses its tone's fill.
+        const QRgb grey_ink = qRgb(0xaa, 0xa6, 0xb5);
+        const QRgb quiet_ink = qRgb(0xb7, 0xb3, 0xc1);
+        const QRgb grey_fill = qRgb(0xf1, 0xf0, 0xed);
+        struct Case {
+            const char* kind;
+            QRgb ink;
+            std::optional<QRgb> fill;  // none: the background stays as it was, transparent
+        };
+        const QList<Case> cases = {
+            {"", grey_ink, grey_fill},
+            {"primary", grey_ink, grey_fill},
+            {"softButton", grey_ink, grey_fill},
+            {"warmButton", grey_ink, grey_fill},
+            {"template", grey_ink, grey_fill},
+            {"quietButton", quiet_ink, std::nullopt},
+            {"headerButton", quiet_ink, std::nullopt},
+            {"dangerQuiet", quiet_ink, std::nullopt},
+        };
         QWidget panel;
         panel.setObjectName(QStringLiteral("appRoot"));
-        for (const char* kind :
-             {"primary", "softButton", "warmButton", "quietButton", "headerButton", "dangerQuiet", "template"}) {
+        for (const Case& c : cases) {
             QPushButton button(QStringLiteral("Save my result\u2026"), &panel);
-            button.setObjectName(QString::fromLatin1(kind));
+            button.setObjectName(QString::fromLatin1(c.kind));
+            button.setProperty("tone", QStringLiteral("mint"));  // only a task card's rules read it
             button.resize(180, 44);
-            const QSet<QRgb> enabled = colours_of(button);
+            const QRgb enabled_background = commonest_colour(button);
+            QVERIFY2(!colours_of(button).contains(c.ink), c.kind);
             button.setEnabled(false);
-            const QSet<QRgb> disabled = colours_of(button);
-            QVERIFY2(enabled != disabled, kind);
+            QVERIFY2(colours_of(button).contains(c.ink), c.kind);
+            const QString kind = QString::fromLatin1(c.kind) + QStringLiteral(": ");
+            QCOMPARE(kind + QColor(commonest_colour(button)).name(),
+                     kind + QColor(c.fill.value_or(enabled_background)).name());
         }
     }
 
