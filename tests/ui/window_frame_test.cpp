@@ -248,6 +248,62 @@ private slots:
         QVERIFY(scripted.dialogs->calls.empty());
     }
 
+    void every_header_button_and_menu_entry_does_its_operation() {
+        QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ui::FEEDBACK_FILE)));
+        const QString logs = QDir(root_.path()).filePath(QStringLiteral("appdata/Loomtide/logs"));
+        const QString privacy = QStringLiteral("dialog: Privacy");
+        const QString log_folder = QStringLiteral("open_url: ") + logs;
+        const QString feedback = QStringLiteral("warning: Feedback");
+        struct Case {
+            QString place;  // "header", or the menu that holds the entry
+            QString text;
+            QString operation;  // the one dialog call it makes
+        };
+        const QList<Case> cases = {
+            {QStringLiteral("header"), QStringLiteral("Share feedback"), feedback},
+            {QStringLiteral("header"), QStringLiteral("Privacy"), privacy},
+            {QStringLiteral("header"), QStringLiteral("Help and logs"), log_folder},
+            {QStringLiteral("Settings"), QStringLiteral("Privacy"), privacy},
+            {QStringLiteral("Help"), QStringLiteral("Privacy"), privacy},
+            {QStringLiteral("Help"), QStringLiteral("Open logs folder"), log_folder},
+            {QStringLiteral("Help"), QStringLiteral("Share feedback"), feedback},
+        };
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        const auto press = [&](const Case& c) {
+            if (c.place == QStringLiteral("header")) {
+                for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("headerButton"))) {
+                    if (button->text() == c.text) {
+                        button->click();
+                        return true;
+                    }
+                }
+                return false;
+            }
+            for (QAction* menu : window.menuBar()->actions()) {
+                for (QAction* entry : menu->menu()->actions()) {
+                    if (menu->text() == c.place && entry->text() == c.text) {
+                        entry->trigger();
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (const Case& c : cases) {
+            scripted.dialogs->clear_calls();
+            const QString control = c.place + QStringLiteral(" / ") + c.text;
+            QVERIFY2(press(c), qPrintable(control));
+            QStringList made;
+            for (const ui::DialogCall& call : scripted.dialogs->calls) {
+                made << call.kind + QStringLiteral(": ") +
+                            (call.kind == QStringLiteral("open_url") ? QUrl(call.text).toLocalFile() : call.title);
+            }
+            QCOMPARE(control + QStringLiteral(" -> ") + made.join(QStringLiteral(", ")),
+                     control + QStringLiteral(" -> ") + c.operation);
+        }
+    }
+
     void closing_without_unsaved_changes_asks_nothing() {
         ScriptedWindow scripted;
         scripted.window->show();
