@@ -1,12 +1,17 @@
 // The set-up dialog of the guided tasks on its own: the rows of every kind with their start
 // states, the word-based pre-selection, the file pickers with the pair analysis, and the checks
 // of OK. Dialogs are answered by a script.
+#include <optional>
+
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -31,9 +36,49 @@ QStringList texts_of(const QComboBox& box) {
     return texts;
 }
 
-QString label_of(const ui::TemplateDialog& dialog, const std::string& key) {
-    auto* label = qobject_cast<QLabel*>(dialog.form->labelForField(dialog.fields.at(key)));
-    return label != nullptr ? label->text() : QStringLiteral("<no label>");
+/// One row of a set-up dialog as the user reads it: its field key, its row label (none when the
+/// widget spans the row) and the widget's own text.
+QString describe_row(const QString& key, const std::optional<QString>& label, const QString& text) {
+    return key + QStringLiteral(" | ") + label.value_or(QStringLiteral("(whole row)")) + QStringLiteral(" | ") + text;
+}
+
+/// The words a widget shows of its own: a box's text, a line's placeholder, a file picker's
+/// placeholder and button.
+QString own_text(QWidget& widget) {
+    if (auto* picker = qobject_cast<ui::FilePicker*>(&widget)) {
+        return picker->line->placeholderText() + QStringLiteral(" + ") + picker->button->text();
+    }
+    if (auto* box = qobject_cast<QAbstractButton*>(&widget)) {
+        return box->text();
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(&widget)) {
+        return line->placeholderText();
+    }
+    return QString();
+}
+
+/// Every row of the dialog's form, top to bottom, as describe_row puts it.
+QStringList rows_of(const ui::TemplateDialog& dialog) {
+    QStringList rows;
+    for (int row = 0; row < dialog.form->rowCount(); ++row) {
+        const QLayoutItem* spanning = dialog.form->itemAt(row, QFormLayout::SpanningRole);
+        const QLayoutItem* field = spanning ? spanning : dialog.form->itemAt(row, QFormLayout::FieldRole);
+        const QLayoutItem* label_item = dialog.form->itemAt(row, QFormLayout::LabelRole);
+        QWidget* widget = field ? field->widget() : nullptr;
+        QString key = QStringLiteral("?");
+        for (const auto& [name, held] : dialog.fields) {
+            if (held == widget) {
+                key = QString::fromStdString(name);
+            }
+        }
+        std::optional<QString> label;
+        if (!spanning) {
+            const auto* shown = label_item ? qobject_cast<QLabel*>(label_item->widget()) : nullptr;
+            label = shown ? shown->text() : QString();
+        }
+        rows << describe_row(key, label, widget ? own_text(*widget) : QStringLiteral("?"));
+    }
+    return rows;
 }
 
 Table orders() {
@@ -57,50 +102,116 @@ private slots:
         write_text(path("broken.xlsx"), "not a workbook");
     }
 
-    void every_kind_has_its_rows_title_and_button() {
+    void every_kind_shows_its_texts_and_rows_word_for_word() {
+        struct Row {
+            const char* key;
+            const char* label;  // nullptr: the widget spans the row
+            const char* text;   // as own_text gives it
+        };
         struct Case {
             std::string kind;
             QString title;
+            QString description;
             QString button;
-            std::vector<std::string> keys;  // in row order
+            std::vector<Row> rows;  // top to bottom
         };
         const std::vector<Case> cases = {
             {"clean",
              "Clean my data",
+             "Tidy empty rows, duplicates and messy text",
              "Preview changes",
-             {"empty", "duplicates", "trim", "fill", "standardize", "duplicate_columns", "fill_column", "fill_value",
-              "text_columns", "case"}},
+             {{"empty", nullptr, "Remove completely empty rows"},
+              {"duplicates", nullptr, "Remove duplicate rows"},
+              {"trim", nullptr, "Remove extra spaces"},
+              {"fill", nullptr, "Fill missing values"},
+              {"standardize", nullptr, "Standardize text"},
+              {"duplicate_columns", "Check duplicates using\n(none = entire row)", ""},
+              {"fill_column", "Fill values in", ""},
+              {"fill_value", "Use this value", ""},
+              {"text_columns", "Text columns", ""},
+              {"case", "Standardize as", ""}}},
             {"monthly",
              "Prepare a monthly report",
+             "Clean, filter and organize your report",
              "Generate report",
-             {"empty", "duplicates", "keep", "filter_col", "filter_value", "sort_col", "descending"}},
-            {"split", "Split a file", "Split file", {"column", "files", "sheets"}},
-            {"latest", "Keep the latest records", "Keep records", {"key", "date", "recent", "old"}},
-            {"sales", "Create a sales report", "Create sales report", {"quantity", "price", "discount", "group"}},
+             {{"empty", nullptr, "Remove completely empty rows"},
+              {"duplicates", nullptr, "Remove exact duplicates"},
+              {"keep", "Keep columns", ""},
+              {"filter_col", "Filter column", ""},
+              {"filter_value", "Keep value", ""},
+              {"sort_col", "Sort by", ""},
+              {"descending", nullptr, "Descending"}}},
+            {"split",
+             "Split a file",
+             "Create a separate file or sheet for each group",
+             "Split file",
+             {{"column", "Split using", ""},
+              {"files", nullptr, "One Excel file per value"},
+              {"sheets", nullptr, "One workbook with one sheet per value"}}},
+            {"latest",
+             "Keep the latest records",
+             "Keep one up-to-date row per person or item",
+             "Keep records",
+             {{"key", "Identify the same record using", ""},
+              {"date", "Column containing the date", ""},
+              {"recent", "Keep", "Most recent record"},
+              {"old", "", "Oldest record"}}},  // an empty label: lined up under the first choice
+            {"sales",
+             "Create a sales report",
+             "Calculate totals and a simple summary",
+             "Create sales report",
+             {{"quantity", "Quantity column", ""},
+              {"price", "Price column", ""},
+              {"discount", "Discount column", ""},
+              {"group", "Summarize by", ""}}},
             {"compare",
              "Compare two exports",
+             "See what was added, removed or changed",
              "Compare files",
-             {"first", "second", "key", "added", "removed", "changed"}},
-            {"merge", "Add information", "Add information", {"first", "second", "key", "columns"}},
-            {"combine", "Combine several files", "Combine files", {"files", "source", "dedup"}},
+             {{"first", "Older file", "Older file + Choose\u2026"},
+              {"second", "Newer file", "Newer file + Choose\u2026"},
+              {"key", "Same record identifier", "For example: EmployeeID or CustomerID"},
+              {"added", nullptr, "New records"},
+              {"removed", nullptr, "Removed records"},
+              {"changed", nullptr, "Changed records"}}},
+            {"merge",
+             "Add information",
+             "Bring useful columns in from another file",
+             "Add information",
+             {{"first", "Main file", "Main file + Choose\u2026"},
+              {"second", "Information file", "Information file + Choose\u2026"},
+              {"key", "Same record identifier", "For example: EmployeeID or CustomerID"},
+              {"columns", "Information to add\n(comma separated)", "Region, AccountManager, CustomerType"}}},
+            {"combine",
+             "Combine several files",
+             "Bring matching monthly files together",
+             "Combine files",
+             {{"files", "Files", "Choose files + Choose\u2026"},
+              {"source", nullptr, "Add source filename column"},
+              {"dedup", nullptr, "Remove duplicates after combining"}}},
         };
         for (const Case& c : cases) {
             const bool on_file = c.kind != "compare" && c.kind != "merge" && c.kind != "combine";
             ui::TemplateDialog dialog(c.kind, on_file ? std::optional<Table>(orders()) : std::nullopt, std::nullopt,
                                       dialogs_);
             QCOMPARE(dialog.windowTitle(), c.title);
-            QCOMPARE(dialog.button_text(), c.button);
-            QCOMPARE(dialog.buttons->button(QDialogButtonBox::Ok)->text(), c.button);
-            QCOMPARE(dialog.form->rowCount(), static_cast<int>(c.keys.size()));
-            for (std::size_t row = 0; row < c.keys.size(); ++row) {
-                QVERIFY2(dialog.fields.count(c.keys[row]) == 1, c.keys[row].c_str());
-                int at = -1;
-                QFormLayout::ItemRole role{};
-                dialog.form->getWidgetPosition(dialog.fields.at(c.keys[row]), &at, &role);
-                QCOMPARE(at, static_cast<int>(row));
+            QStringList heading;
+            for (const char* name : {"eyebrow", "dialogTitle", "muted"}) {
+                heading << dialog.findChild<QLabel*>(QString::fromLatin1(name))->text();
             }
-            QCOMPARE(dialog.fields.size(), c.keys.size());
-            QCOMPARE(dialog.findChild<QLabel*>()->text(), QStringLiteral("GUIDED SETUP"));
+            QCOMPARE(heading, (QStringList{QStringLiteral("GUIDED SETUP"), c.title, c.description}));
+            QCOMPARE(dialog.buttons->buttons().size(), 2);
+            QCOMPARE(dialog.buttons->button(QDialogButtonBox::Ok)->text(), c.button);
+            QCOMPARE(dialog.buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+
+            QStringList expected;
+            for (const Row& row : c.rows) {
+                const std::optional<QString> label =
+                    row.label ? std::optional<QString>(QString::fromUtf8(row.label)) : std::nullopt;
+                expected << describe_row(QString::fromUtf8(row.key), label, QString::fromUtf8(row.text));
+            }
+            QCOMPARE(rows_of(dialog), expected);
+            QCOMPARE(dialog.fields.size(), c.rows.size());
         }
     }
 
@@ -111,7 +222,6 @@ private slots:
         for (const auto& [key, on] : boxes) {
             QCOMPARE(dialog.field<QCheckBox>(key)->isChecked(), on);
         }
-        QCOMPARE(label_of(dialog, "duplicate_columns"), QStringLiteral("Check duplicates using\n(none = entire row)"));
         QVERIFY(ui::checked_values(*dialog.field<QListWidget>("duplicate_columns")).isEmpty());
         QCOMPARE(ui::checked_values(*dialog.field<QListWidget>("text_columns")),
                  (QStringList{QStringLiteral("Customer"), QStringLiteral("Note")}));
@@ -147,14 +257,6 @@ private slots:
         QVERIFY(!split.field<QRadioButton>("files")->isChecked());
 
         ui::TemplateDialog latest("latest", orders(), std::nullopt, dialogs_);
-        QCOMPARE(label_of(latest, "recent"), QStringLiteral("Keep"));
-        // The second choice has an empty row label: it lines up under the first, not across the row.
-        int row = -1;
-        QFormLayout::ItemRole role{};
-        latest.form->getWidgetPosition(latest.fields.at("old"), &row, &role);
-        QCOMPARE(role, QFormLayout::FieldRole);
-        split.form->getWidgetPosition(split.fields.at("sheets"), &row, &role);
-        QCOMPARE(role, QFormLayout::SpanningRole);
         QVERIFY(latest.field<QRadioButton>("recent")->isChecked());
         latest.field<QRadioButton>("old")->setChecked(true);
         QVERIFY(!latest.field<QRadioButton>("recent")->isChecked());
@@ -179,7 +281,6 @@ private slots:
         ui::ScriptedDialogService dialogs;
         ui::TemplateDialog dialog("compare", std::nullopt, std::nullopt, dialogs);
         auto* key = dialog.field<QLineEdit>("key");
-        QCOMPARE(key->placeholderText(), QStringLiteral("For example: EmployeeID or CustomerID"));
         pick(dialogs, dialog, "first", {path("old.csv")});
         QVERIFY(key->text().isEmpty());  // one file alone is not analysed
         pick(dialogs, dialog, "second", {path("new.csv")});
@@ -208,7 +309,6 @@ private slots:
     void adding_information_proposes_the_columns_the_main_file_lacks() {
         ui::ScriptedDialogService dialogs;
         ui::TemplateDialog dialog("merge", std::nullopt, std::nullopt, dialogs);
-        QCOMPARE(label_of(dialog, "columns"), QStringLiteral("Information to add\n(comma separated)"));
         pick(dialogs, dialog, "first", {path("old.csv")});
         pick(dialogs, dialog, "second", {path("info.csv")});
         QCOMPARE(dialog.field<QLineEdit>("key")->text(), QStringLiteral("CustomerID"));
