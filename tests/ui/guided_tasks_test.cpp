@@ -109,12 +109,23 @@ private slots:
                 dialog.field<QCheckBox>(key)->setChecked(false);
             }
         });
-        bool busy_under_warning = false;
+        // The busy dialog as it stands under the warning: an endless indicator over the window, shown
+        // at once, with no cancel button, since the task runs on this thread to its end.
+        QStringList busy_under_warning;
         scripted.dialogs->on_call = [&](const ui::DialogCall& call) {
             const auto* busy = window.findChild<QProgressDialog*>();
-            busy_under_warning = call.kind == QStringLiteral("warning") && busy != nullptr && busy->isVisible() &&
-                                 busy->labelText() == QStringLiteral("Preparing your result\u2026") &&
-                                 busy->windowTitle() == QStringLiteral("Processing");
+            if (call.kind != QStringLiteral("warning") || busy == nullptr) {
+                return;
+            }
+            busy_under_warning = {
+                busy->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                busy->windowTitle(),
+                busy->labelText(),
+                QStringLiteral("range %1 to %2").arg(busy->minimum()).arg(busy->maximum()),
+                QStringLiteral("shown after %1 ms").arg(busy->minimumDuration()),
+                QStringLiteral("%1 buttons").arg(busy->findChildren<QPushButton*>().size()),
+                busy->windowModality() == Qt::WindowModal ? QStringLiteral("window modal") : QStringLiteral("modeless"),
+            };
         };
         guided_tasks(window).launch_template("clean");
 
@@ -122,7 +133,10 @@ private slots:
         QCOMPARE(warnings.size(), std::size_t{1});
         QCOMPARE(warnings.front().title, COULD_NOT_COMPLETE);
         QCOMPARE(warnings.front().text, QStringLiteral("Add at least one step before running this automation."));
-        QVERIFY(busy_under_warning);
+        QCOMPARE(busy_under_warning, (QStringList{QStringLiteral("shown"), QStringLiteral("Processing"),
+                                                  QStringLiteral("Preparing your result\u2026"),
+                                                  QStringLiteral("range 0 to 0"), QStringLiteral("shown after 0 ms"),
+                                                  QStringLiteral("0 buttons"), QStringLiteral("window modal")}));
         QVERIFY(window.findChild<QProgressDialog*>() == nullptr);  // closed last
         QCOMPARE(window.pages->currentIndex(), 0);
         QVERIFY(!window.session().result());
