@@ -31,10 +31,6 @@ std::optional<std::filesystem::path> file_beside_or_in_resources(const std::file
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> program_file(const std::string& name) {
-    return file_beside_or_in_resources(to_path(QCoreApplication::applicationDirPath()), name);
-}
-
 std::filesystem::path resource_path(std::initializer_list<std::string> parts) {
     // The executable's folder with links resolved, so a link to the program elsewhere still finds
     // the folder it was installed with.

@@ -17,9 +17,6 @@ std::filesystem::path resource_folder_for(const std::filesystem::path& executabl
 std::optional<std::filesystem::path> file_beside_or_in_resources(const std::filesystem::path& executable_folder,
                                                                  const std::string& name);
 
-/// file_beside_or_in_resources for the running program.
-std::optional<std::filesystem::path> program_file(const std::string& name);
-
 /// Joins path parts onto the running program's resource folder.
 std::filesystem::path resource_path(std::initializer_list<std::string> parts = {});
 

@@ -249,7 +249,6 @@ private slots:
     }
 
     void every_header_button_and_menu_entry_does_its_operation() {
-        QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ui::FEEDBACK_FILE)));
         const QString logs = QDir(root_.path()).filePath(QStringLiteral("appdata/Loomtide/logs"));
         const QString privacy = QStringLiteral("dialog: Privacy");
         const QString log_folder = QStringLiteral("open_url: ") + logs;
@@ -270,6 +269,8 @@ private slots:
         };
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
+        // A program folder with no questionnaire, nor a resource folder, beside it.
+        window.program_folder = ui::to_path(QDir(root_.path()).filePath(QStringLiteral("bare/bin")));
         const auto press = [&](const Case& c) {
             if (c.place == QStringLiteral("header")) {
                 for (QPushButton* button : window.findChildren<QPushButton*>(QStringLiteral("headerButton"))) {
@@ -428,17 +429,25 @@ private slots:
         QVERIFY(QDir().mkpath(ui::to_qstring(bin)) && QDir().mkpath(ui::to_qstring(resources)));
         QCOMPARE(ui::to_qstring(ui::resource_folder_for(bin)), ui::to_qstring(resources));
         const std::string name = ui::FEEDBACK_FILE;
-        const auto found = [&] { return ui::file_beside_or_in_resources(bin, name); };
+        // What "Share feedback" opens for a program run from bin.
+        ScriptedWindow scripted;
+        scripted.window->program_folder = bin;
+        const auto opened = [&] {
+            scripted.dialogs->clear_calls();
+            scripted.window->send_feedback();
+            const auto urls = scripted.dialogs->calls_of(QStringLiteral("open_url"));
+            return urls.size() == 1 ? QUrl(urls.front().text).toLocalFile() : QStringLiteral("nothing");
+        };
 
-        QVERIFY(!found());
+        QCOMPARE(opened(), QStringLiteral("nothing"));
         write_text(ui::to_qstring(resources / name), "# Installed\n");
-        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
+        QCOMPARE(opened(), ui::to_qstring(resources / name));
         write_text(ui::to_qstring(bin / name), "# Handed over\n");
-        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(bin / name));
+        QCOMPARE(opened(), ui::to_qstring(bin / name));
         // A folder of that name is no questionnaire.
         std::filesystem::remove(bin / name);
         std::filesystem::create_directory(bin / name);
-        QCOMPARE(ui::to_qstring(found().value()), ui::to_qstring(resources / name));
+        QCOMPARE(opened(), ui::to_qstring(resources / name));
     }
 
 private:

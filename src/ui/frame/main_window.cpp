@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -85,6 +86,7 @@ MainWindow::MainWindow(std::optional<WorkflowStore> store, std::shared_ptr<Dialo
     setMinimumSize(900, 650);
     resize(1120, 790);
     setAcceptDrops(true);
+    program_folder = to_path(QCoreApplication::applicationDirPath());
     build();
     load_automations();
     file_watch_ = new AutomationFileWatch(session_->store.path, this);
@@ -223,7 +225,8 @@ void MainWindow::send_feedback() {
         }
         // Beside the executable is where a copy handed over with the program is put; an installed
         // program keeps its own in the resource folder.
-        if (const std::optional<std::filesystem::path> questionnaire = program_file(FEEDBACK_FILE)) {
+        if (const std::optional<std::filesystem::path> questionnaire =
+                file_beside_or_in_resources(program_folder, FEEDBACK_FILE)) {
             dialogs_->open_url(QUrl::fromLocalFile(to_qstring(*questionnaire)));
             return;
         }

@@ -72,6 +72,9 @@ public:
 
     /// Forgets every loaded table, result and path and returns every page to its empty look.
     void clear_loaded_data();
+    /// The folder of the program's executable: a questionnaire handed over with the program lies
+    /// there, and the resource folder is found from it.
+    std::filesystem::path program_folder;
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
