@@ -138,13 +138,14 @@ private slots:
         QVERIFY(shown_empty_and_disabled());
     }
 
-    void at_the_smallest_size_the_editor_preview_keeps_eight_rows_beside_a_long_summary() {
+    void at_the_smallest_size_the_editor_previews_keep_eight_rows_and_fit_their_columns() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         ui::AdvancedPage& page = editor_at_minimum_size(window);
-        QByteArray text = "Region,Product,Qty\n";
+        const QByteArray note(120, 'n');
+        QByteArray text = "Region,Note,Product,Qty\n";
         for (int i = 0; i < 40; ++i) {
-            text += (i % 3 == 0 ? ",," : "North,Tea,") + QByteArray::number(i) + "\n";
+            text += (i % 3 == 0 ? ",,," : "North," + note + ",Tea,") + QByteArray::number(i) + "\n";
         }
         const QString long_file = path(QStringLiteral("Long.csv"));
         write_text(long_file, text);
@@ -159,6 +160,10 @@ private slots:
             QCoreApplication::processEvents();
             auto* view = qobject_cast<QTableView*>(page.preview->advanced_tabs->widget(tab));
             QVERIFY2(whole_rows_shown(*view) >= 8, qPrintable(QString::number(whole_rows_shown(*view))));
+            // A column is as wide as its text needs, up to forty characters: the long note is cut there.
+            const int forty = view->fontMetrics().averageCharWidth() * 40;
+            QVERIFY(columns_fit_their_text(*view, forty));
+            QCOMPARE(view->columnWidth(1), forty);
         }
     }
 
