@@ -36,6 +36,8 @@ using loomtide::SettingValue;
 
 bool save(QWidget& widget, const QString& path) {
     widget.repaint();
+    // A box that grows with its text settles its scroll bar on the second pass.
+    QApplication::processEvents();
     QApplication::processEvents();
     return loomtide::bench::save_picture(widget.grab(), path);
 }
