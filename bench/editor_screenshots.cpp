@@ -36,6 +36,8 @@ using loomtide::SettingValue;
 
 bool save(QWidget& widget, const QString& path) {
     widget.repaint();
+    // A box that grows with its text settles its scroll bar on the second pass.
+    QApplication::processEvents();
     QApplication::processEvents();
     return loomtide::bench::save_picture(widget.grab(), path);
 }
@@ -86,6 +88,11 @@ int main(int argc, char* argv[]) {
     dialogs->open_file_answers.push_back(write_orders(scratch));
     window.show();
     page.open_advanced();
+    // Before a file nothing can run, be previewed or be undone: the buttons as they look disabled.
+    window.resize(900, 650);
+    QApplication::processEvents();
+    bool saved = save(window, out.filePath(QStringLiteral("editor-disabled-900x650.png")));
+    window.resize(1120, 790);
     page.file_bar->choose_file_btn->click();
     window.session().actions = STEPS;
     page.steps->refresh_actions();
@@ -94,7 +101,7 @@ int main(int argc, char* argv[]) {
     page.steps->action_list->setCurrentRow(1);
     QApplication::processEvents();
 
-    bool saved = save(window, out.filePath(QStringLiteral("editor-1120x790.png")));
+    saved = save(window, out.filePath(QStringLiteral("editor-1120x790.png"))) && saved;
     window.resize(900, 650);
     QApplication::processEvents();
     saved = save(window, out.filePath(QStringLiteral("editor-900x650.png"))) && saved;

@@ -1,6 +1,7 @@
-// Saves pictures of the home page, the welcome and the privacy dialog, the demo's result, and a
-// messy file with long headers and its result, for looking at the window's looks by eye: each at
-// the window's minimum size 900 x 650 and at the size it opens with.
+// Saves pictures of the home page, the welcome and the privacy dialog, the demo's result, a messy
+// file with long headers and its result, and a grouped sales result with its chart, for looking at
+// the window's looks by eye: each at the window's minimum size 900 x 650 and at the size it opens
+// with.
 //
 //   ui_screenshots OUT_FOLDER
 //
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "file_io/reading.h"
 #include "screenshot_support.h"
 #include "ui/frame/main_window.h"
 #include "ui/home/home_page.h"
@@ -104,6 +106,22 @@ int main(int argc, char* argv[]) {
     window.findChild<loomtide::ui::WorkspacePage*>()->quick_clean();
     QApplication::processEvents();
     ok = ok && save_picture(window.grab(), folder + QStringLiteral("/result-long-headers-900x650.png"));
+
+    // The same findings under a grouped sales report: a long summary with its chart beside it.
+    const QString sales = run.scratch().filePath(QStringLiteral("Sales by country.csv"));
+    {
+        QFile file(sales);
+        ok = ok && file.open(QIODevice::WriteOnly);
+        file.write(
+            "Country,Orders,TotalRevenue,AverageOrderValue\nFrance,12,1840.5,153.4\nGermany,9,1210,134.4\n"
+            "Italy,4,380.25,95.1\nSpain,7,902,128.9\nPortugal,3,-120,-40\n");
+    }
+    window.workbench().publish_result(loomtide::read_table(loomtide::ui::to_path(sales)),
+                                      {"Input: 41 rows", "Output: 5 rows", "Grouped by Country", "Orders counted",
+                                       "TotalRevenue summed", "AverageOrderValue averaged"},
+                                      loomtide::SheetChart{0, 2, "TotalRevenue"});
+    QApplication::processEvents();
+    ok = ok && save_picture(window.grab(), folder + QStringLiteral("/workspace-sales-chart-900x650.png"));
     for (const auto& call : dialogs->calls) {
         std::fprintf(stderr, "dialog %s: %s / %s\n", qPrintable(call.kind), qPrintable(call.title),
                      qPrintable(call.text));

@@ -150,11 +150,21 @@ private slots:
         const QString long_file = path(QStringLiteral("Long.csv"));
         write_text(long_file, text);
         open_in_editor(scripted, long_file);
-        load(window, steps_automation("Weekly", {step("remove_empty_rows"), step("remove_duplicates")}));
+        // One summary line a step, and more lines than the room beside the preview.
+        load(window, steps_automation("Weekly",
+                                      {step("remove_empty_rows"), step("remove_duplicates"),
+                                       step("fill_empty", R"({"column":"Region","value":"None"})"),
+                                       step("clean_text", R"({"columns":["Product"],"operation":"uppercase"})"),
+                                       step("calculate_column", R"({"name":"Double","formula":"Qty * 2"})"),
+                                       step("rename_column", R"({"column":"Double","new_name":"Twice"})"),
+                                       step("sort", R"({"column":"Qty","ascending":false})"),
+                                       step("filter", R"({"column":"Qty","condition":"greater_than","value":"3"})")}));
         page.advanced_run->click();
         QCoreApplication::processEvents();
 
         QVERIFY(page.preview->advanced_tabs->isTabEnabled(1));
+        QVERIFY2(page.preview->adv_summary->text().count(QLatin1Char('\n')) >= 8,
+                 qPrintable(page.preview->adv_summary->text()));
         for (int tab : {0, 1}) {
             page.preview->advanced_tabs->setCurrentIndex(tab);
             QCoreApplication::processEvents();

@@ -154,6 +154,32 @@ private slots:
         QVERIFY(next.window->session().result().has_value());
     }
 
+    // Two automations named alike under case folding (a rename allows it): the one that ran, the
+    // second, is the one updated, in the list and on disk; the first keeps its steps.
+    void run_and_update_replaces_the_one_that_ran_not_the_first_of_its_name() {
+        Workflow first = starter_workflow();
+        first.name = "Weekly";
+        Workflow second = starter_workflow();
+        second.name = "weekly";
+        second.actions.back().params["ascending"] = false;
+        WorkflowStore().save_all({first, second});
+
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        scripted.dialogs->warning_action_answers.push_back(true);
+        scripted.dialogs->dialog_scripts.push_back(
+            choose_and_press(QStringLiteral("Land"), &ui::MatchColumnsDialog::run_update_btn));
+        run_selected_on(scripted, renamed_, 1);
+
+        QVERIFY(window.session().result().has_value());
+        Workflow matched = second;
+        matched.actions[2].params["column"] = "Land";
+        const std::vector<Workflow> expected{first, matched};
+        QCOMPARE(window.session().workflows(), expected);
+        QCOMPARE(WorkflowStore().load(), expected);
+        QCOMPARE(automation_list(window).automation_list->count(), 2);
+    }
+
     // OK on the warning, Cancel in the dialog and Escape all leave everything as it was.
     void declining_runs_and_stores_nothing() {
         struct Case {
@@ -244,8 +270,8 @@ private slots:
     }
 
 private:
-    static void run_selected_on(ScriptedWindow& scripted, const QString& file) {
-        automation_list(*scripted.window).automation_list->setCurrentRow(0);
+    static void run_selected_on(ScriptedWindow& scripted, const QString& file, int row = 0) {
+        automation_list(*scripted.window).automation_list->setCurrentRow(row);
         scripted.dialogs->open_file_answers.push_back(file);
         automation_list(*scripted.window).run_button->click();
     }

@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "support/table_builder.h"
 #include "support/temp_dir.h"
 #include "ui/paths.h"
+#include "ui/widgets/bar_chart.h"
 #include "ui/widgets/data_frame_model.h"
+#include "ui/widgets/line_capped_label.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -63,6 +66,25 @@ void drop(ui::MainWindow& window, const QStringList& paths) {
 
 const QString SEPARATOR = QStringLiteral("   \u00b7   ");
 
+/// True when text shows in the bands of `box` above and below its lines, where only its padding
+/// belongs: a dark pixel there is part of a line cut by the box's edge. The scroll bar's side is
+/// left out.
+bool text_in_padding(QWidget& box) {
+    const QImage picture = box.grab().toImage();
+    const int band = 13;
+    for (int y = 2; y < picture.height() - 2; ++y) {
+        if (y >= band && y < picture.height() - band) {
+            continue;
+        }
+        for (int x = 12; x < picture.width() - 30; ++x) {
+            if (QColor(picture.pixel(x, y)).lightness() < 180) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 class WorkspaceTest : public QObject {
@@ -80,6 +102,15 @@ private slots:
         book_ = path(QStringLiteral("Book.XLSX"));
         save_table(sheet, ui::to_path(path(QStringLiteral("Book.xlsx"))));
         QVERIFY(QFile::rename(path(QStringLiteral("Book.xlsx")), book_));
+        // Six lines of findings and columns wider than the window.
+        QByteArray messy = "Order ID,Customer ID,New Department,Contact e-mail address,Delivery instructions\n,,,,\n";
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray id = QByteArray::number(i % 30);
+            messy += id + ",C" + id + ",Customer Success,margaret.oyelaran" + id +
+                     "@example.com,Leave at the back door unless it rains; then ring twice\n";
+        }
+        messy_ = path(QStringLiteral("Messy.csv"));
+        write_text(messy_, messy);
         two_sheets_ = path(QStringLiteral("Two.xlsx"));
         save_workbook_sheets({{"First", sheet}, {"Second", sheet.gather_rows(RowIndices{1})}},
                              ui::to_path(two_sheets_));
@@ -258,29 +289,135 @@ private slots:
         QCOMPARE(scripted.dialogs->calls.size(), std::size_t{1});
     }
 
-    void at_the_smallest_size_a_long_findings_box_shows_four_lines_and_scrolls() {
+    void the_page_starts_with_its_texts_and_names_word_for_word() {
+        ScriptedWindow scripted;
+        ui::MainWindow& window = *scripted.window;
+        ui::WorkspacePage& page = workspace_page(window);
+        QPushButton* home = nullptr;
+        for (QPushButton* button : page.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("\u2190  Home")) {
+                home = button;
+            }
+        }
+        QVERIFY(home != nullptr);
+        struct Named {
+            QWidget* widget;
+            QString text;
+            const char* object_name;
+            bool enabled;
+        };
+        const auto text_of = [](QWidget* widget) {
+            if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                return button->text();
+            }
+            return qobject_cast<QLabel*>(widget)->text();
+        };
+        const std::vector<Named> parts = {
+            {home, QStringLiteral("\u2190  Home"), "quietButton", true},
+            {page.file_info, QStringLiteral("No file loaded"), "heading", true},
+            {page.findings, QString(), "findings", true},
+            {page.quick_clean_btn, QStringLiteral("Tidy these up"), "warmButton", true},
+            {page.summary, QStringLiteral("Your result and a simple summary will appear here."), "summary", true},
+            {page.save_result_btn, QStringLiteral("Save my result\u2026"), "primary", false},
+            {page.save_auto_btn, QStringLiteral("Remember this setup\u2026"), "softButton", false},
+            {page.open_saved_btn, QStringLiteral("Open saved file"), "quietButton", false},
+            {page.open_folder_btn, QStringLiteral("Open output folder"), "quietButton", false},
+        };
+        for (const Named& part : parts) {
+            QCOMPARE(text_of(part.widget), part.text);
+            QCOMPARE(part.widget->objectName(), QString::fromLatin1(part.object_name));
+            QVERIFY2(part.widget->isEnabled() == part.enabled, qPrintable(part.text));
+        }
+        QCOMPARE(page.preview_tabs->count(), 2);
+        QCOMPARE(page.preview_tabs->tabText(0), QStringLiteral("Original"));
+        QCOMPARE(page.preview_tabs->tabText(1), QStringLiteral("Result"));
+        QCOMPARE(page.preview_tabs->widget(0), page.original_view);
+        QCOMPARE(page.preview_tabs->widget(1), page.result_view);
+        QVERIFY(page.preview_tabs->isTabEnabled(0) && !page.preview_tabs->isTabEnabled(1));
+        QCOMPARE(page.original_model->rowCount() + page.original_model->columnCount(), 0);
+        QCOMPARE(page.result_chart->objectName(), QStringLiteral("resultChart"));
+        QVERIFY(page.result_chart->isHidden());
+
+        // The privacy reset returns the page to these texts.
+        drop(window, {tidy_});
+        window.workbench().publish_result(*window.session().dataframe, {"Input: 3 rows"});
+        window.clear_loaded_data();
+        for (const Named& part : parts) {
+            QCOMPARE(text_of(part.widget), part.text);
+        }
+    }
+
+    // At the smallest window a long findings box, a long summary and the sales chart beside it
+    // still leave the preview eight whole rows, before and after a result, on either tab.
+    void at_the_smallest_size_the_preview_keeps_eight_whole_rows() {
+        struct Case {
+            const char* what;
+            bool result;
+            bool chart;
+        };
+        const std::vector<Case> cases = {
+            {"before a result", false, false},
+            {"after a result", true, false},
+            {"after a result with its chart", true, true},
+        };
+        const std::vector<std::string> statistics = {"Input: 41 rows",
+                                                     "Output: 30 rows",
+                                                     "1 empty rows removed",
+                                                     "10 duplicate rows removed",
+                                                     "7 rows excluded",
+                                                     "Calculated column Total created",
+                                                     "Sorted by Order ID ascending"};
+        for (const Case& shown : cases) {
+            ScriptedWindow scripted;
+            ui::MainWindow& window = *scripted.window;
+            show_at_minimum_size(window);
+            ui::WorkspacePage& page = workspace_page(window);
+            drop(window, {messy_});
+            QVERIFY2(page.findings->text().count(QLatin1Char('\n')) >= 5, shown.what);
+            if (shown.result) {
+                std::optional<SheetChart> chart;
+                if (shown.chart) {
+                    chart = SheetChart{0, 1, "Customer ID"};
+                }
+                window.workbench().publish_result(*window.session().dataframe, statistics, chart);
+            }
+            QCoreApplication::processEvents();
+            QVERIFY2(page.result_chart->isVisible() == shown.chart, shown.what);
+            for (int tab = 0; tab < (shown.result ? 2 : 1); ++tab) {
+                page.preview_tabs->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                const auto* view = qobject_cast<QTableView*>(page.preview_tabs->widget(tab));
+                const int rows = whole_rows_shown(*view);
+                QVERIFY2(rows >= 8,
+                         qPrintable(QStringLiteral("%1, tab %2: %3 rows").arg(shown.what).arg(tab).arg(rows)));
+            }
+        }
+    }
+
+    // Six lines of findings: four whole lines show, none cut by the box's padding, and the rest
+    // scroll into view.
+    void at_the_smallest_size_a_long_findings_box_shows_four_whole_lines_and_scrolls() {
         ScriptedWindow scripted;
         ui::MainWindow& window = *scripted.window;
         show_at_minimum_size(window);
         ui::WorkspacePage& page = workspace_page(window);
-        QByteArray text = "Order ID,Customer ID,Region\n1,C1,North\n1,C1,North\n,,\n2,C1,\n";
-        for (int i = 3; i < 30; ++i) {
-            text += QByteArray::number(i) + ",C" + QByteArray::number(i) + ",South\n";
-        }
-        const QString messy = path(QStringLiteral("Messy.csv"));
-        write_text(messy, text);
-        drop(window, {messy});
+        drop(window, {messy_});
         QCoreApplication::processEvents();
 
-        // Six lines of findings: four are shown and the rest scroll.
-        QCOMPARE(page.findings->text().count(QLatin1Char('\n')), 5);
-        QScrollArea* box = scroll_area_around(*page.findings);
-        QVERIFY(box != nullptr);
-        QVERIFY(box->verticalScrollBar()->maximum() > 0);
-        // The box shows the label less its last two lines: four lines with the label's padding.
-        const int four_lines = page.findings->height() - 2 * page.findings->fontMetrics().lineSpacing();
-        QVERIFY2(qAbs(box->viewport()->height() - four_lines) <= 2,
-                 qPrintable(QStringLiteral("%1, not %2").arg(box->viewport()->height()).arg(four_lines)));
+        const int lines = page.findings->text().count(QLatin1Char('\n')) + 1;
+        QCOMPARE(lines, 6);
+        QScrollArea* area = scroll_area_around(*page.findings);
+        QVERIFY(area != nullptr);
+        QScrollBar& bar = *area->verticalScrollBar();
+        QVERIFY(bar.maximum() > 0);
+        const int line_height = page.findings->height() / lines;
+        QCOMPARE(area->viewport()->height(), 4 * line_height);
+        for (const int position : {bar.minimum(), bar.maximum()}) {
+            bar.setValue(position);
+            QCoreApplication::processEvents();
+            QVERIFY2(!text_in_padding(*page.findings_box), qPrintable(QString::number(position)));
+        }
+        QCOMPARE(bar.maximum(), (lines - 4) * line_height);
     }
 
     void preview_and_result_columns_fit_header_and_cells_up_to_forty_characters() {
@@ -321,6 +458,7 @@ private:
     QString tidy_;
     QString book_;
     QString two_sheets_;
+    QString messy_;
 };
 
 QTEST_MAIN(WorkspaceTest)

@@ -10,6 +10,7 @@
 
 #include "ui/session.h"
 #include "ui/widgets/data_frame_model.h"
+#include "ui/widgets/line_capped_label.h"
 #include "ui/window_frame.h"
 #include "ui/workbench.h"
 
@@ -18,6 +19,8 @@ namespace loomtide::ui {
 namespace {
 
 constexpr const char* ADVANCED_START_TEXT = "Load a file to begin.";
+/// Lines of the run's summary shown before it scrolls.
+constexpr int SUMMARY_LINES = 4;
 
 }  // namespace
 
@@ -35,10 +38,12 @@ EditorPreview::EditorPreview(WindowFrame& window, QWidget* parent) : QWidget(par
     advanced_tabs->setTabEnabled(1, false);
     right->addWidget(advanced_tabs, 1);
 
-    adv_summary = new QLabel(QString::fromUtf8(ADVANCED_START_TEXT), this);
-    adv_summary->setWordWrap(true);
-    adv_summary->setTextFormat(Qt::PlainText);
-    right->addWidget(adv_summary);
+    // A run of many steps has a line each: past four lines they scroll, so the preview above
+    // keeps its rows in the smallest window.
+    summary_box_ = new LineCappedLabel(SUMMARY_LINES, "", this);
+    adv_summary = summary_box_->label();
+    summary_box_->set_text(QString::fromUtf8(ADVANCED_START_TEXT));
+    right->addWidget(summary_box_);
     auto* bottom = new QHBoxLayout();
     bottom->addStretch();
     save_result_btn = new QPushButton(QStringLiteral("Save result\u2026"), this);
@@ -68,12 +73,12 @@ void EditorPreview::show_outcome(const Table& table, const QString& heading,
     for (const std::string& line : statistics) {
         lines << QStringLiteral("\u2022 ") + QString::fromStdString(line);
     }
-    adv_summary->setText(lines.join(QLatin1Char('\n')));
+    summary_box_->set_text(lines.join(QLatin1Char('\n')));
 }
 
 void EditorPreview::show_empty() {
     adv_original_model->set_frame(Table());
-    adv_summary->setText(QString::fromUtf8(ADVANCED_START_TEXT));
+    summary_box_->set_text(QString::fromUtf8(ADVANCED_START_TEXT));
 }
 
 void EditorPreview::show_result_cleared() {

@@ -15,6 +15,7 @@ class QTabWidget;
 namespace loomtide::ui {
 
 class DataFrameModel;
+class LineCappedLabel;
 class WindowFrame;
 
 /// The editor's right-hand column: the original table and the table its steps made, the line that
@@ -42,6 +43,9 @@ public:
 
 private:
     void show_result_cleared();
+
+    /// The box that holds `adv_summary`, at most four lines high.
+    LineCappedLabel* summary_box_ = nullptr;
 };
 
 }  // namespace loomtide::ui

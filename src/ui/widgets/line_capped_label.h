@@ -1,36 +1,50 @@
 #pragma once
 
-#include <QScrollArea>
-#include <QString>
+#include <memory>
 
-class QLabel;
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+class QScrollArea;
 
 namespace loomtide::ui {
 
-/// A wrapping label, its look chosen by `object_name`, that grows with its text up to `lines`
-/// lines and scrolls beyond, so a long text never takes the room of what follows it.
-class LineCappedLabel : public QScrollArea {
+/// A wrapping label in the box that the style sheet gives labels of `object_name`, growing with
+/// its text up to `lines` lines and scrolling beyond, so a long text never takes the room of what
+/// follows it. The box is drawn around the scrolled text, so it always shows whole lines: the
+/// padding never shows part of a line scrolled out of sight.
+class LineCappedLabel : public QWidget {
     Q_OBJECT
 
 public:
     LineCappedLabel(int lines, const char* object_name, QWidget* parent = nullptr);
 
+    /// The label holding the text; it keeps `object_name`, but the box is drawn around it.
     QLabel* label() const noexcept { return label_; }
+    QScrollArea* area() const noexcept { return area_; }
     void set_text(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    /// The label's height for a text of exactly `lines` lines, its frame and padding included.
-    int capped_height() const;
+    /// Takes the box's border and padding and the height of `lines_` lines from the style.
+    void measure();
 
+    /// A label of the object name as the style sheet draws it now, never shown: its box is the
+    /// one drawn around the text.
+    std::unique_ptr<QLabel> look() const;
+
+    QScrollArea* area_ = nullptr;
     QLabel* label_ = nullptr;
     int lines_ = 0;
+    int capped_height_ = 0;
 };
 
 }  // namespace loomtide::ui

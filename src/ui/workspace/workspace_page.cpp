@@ -30,6 +30,9 @@ namespace loomtide::ui {
 
 namespace {
 
+/// Width of the result's chart beside the summary.
+constexpr int CHART_WIDTH = 240;
+
 QString grouped(std::int64_t count) {
     return QString::fromStdString(group_thousands(count));
 }
@@ -52,7 +55,7 @@ WorkspacePage::WorkspacePage(WindowFrame& window, QWidget* parent)
 void WorkspacePage::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(10);
 
     auto* top = new QHBoxLayout();
     auto* home = new QPushButton(QStringLiteral("\u2190  Home"), this);
@@ -64,43 +67,54 @@ void WorkspacePage::build() {
     file_info->setTextFormat(Qt::PlainText);
     top->addWidget(file_info);
     top->addStretch();
-    layout->addLayout(top);
-
-    auto* findings_row = new QHBoxLayout();
-    // Four lines at most, so the preview keeps its rows at the smallest window size.
-    findings_box = new LineCappedLabel(FINDINGS_LINES, "findings", this);
-    findings = findings_box->label();
-    findings_row->addWidget(findings_box, 1);
+    // The file's own action, beside the line that names the file.
     quick_clean_btn = new QPushButton(QStringLiteral("Tidy these up"), this);
     quick_clean_btn->setObjectName(QStringLiteral("warmButton"));
     connect(quick_clean_btn, &QPushButton::clicked, this, &WorkspacePage::quick_clean);
-    findings_row->addWidget(quick_clean_btn);
-    layout->addLayout(findings_row);
+    top->addWidget(quick_clean_btn);
+    layout->addLayout(top);
 
+    // The preview takes every pixel the rows around it leave: the findings and the summary share
+    // one row below it, each at most four lines high, and the result's buttons sit in one row
+    // beside the preview's tabs, so eight rows show in the smallest window.
     preview_tabs = new QTabWidget(this);
     std::tie(original_view, original_model) = table_view(preview_tabs);
     std::tie(result_view, result_model) = table_view(preview_tabs);
     preview_tabs->addTab(original_view, QStringLiteral("Original"));
     preview_tabs->addTab(result_view, QStringLiteral("Result"));
     preview_tabs->setTabEnabled(1, false);
+    preview_tabs->setCornerWidget(build_result_buttons(), Qt::TopRightCorner);
     layout->addWidget(preview_tabs, 1);
 
     auto* bottom = new QHBoxLayout();
-    summary = new QLabel(QString::fromUtf8(SUMMARY_START_TEXT), this);
-    summary->setObjectName(QStringLiteral("summary"));
-    summary->setWordWrap(true);
-    summary->setTextFormat(Qt::PlainText);
-    bottom->addWidget(summary, 1);
+    bottom->setSpacing(10);
+    findings_box = new LineCappedLabel(BOX_LINES, "findings", this);
+    findings = findings_box->label();
+    bottom->addWidget(findings_box, 1);
+    summary_box = new LineCappedLabel(BOX_LINES, "summary", this);
+    summary = summary_box->label();
+    summary_box->set_text(QString::fromUtf8(SUMMARY_START_TEXT));
+    bottom->addWidget(summary_box, 1);
     result_chart = new BarChart(this);
     result_chart->setObjectName(QStringLiteral("resultChart"));
-    // The chart takes the height the summary and the buttons give the row, never more, so the
-    // preview above keeps its room.
+    // The chart takes the height the two boxes give the row, never more, so the preview above
+    // keeps its room.
     result_chart->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    result_chart->setFixedWidth(CHART_WIDTH);
     result_chart->hide();
     bottom->addWidget(result_chart);
-    auto* buttons = new QVBoxLayout();
+    layout->addLayout(bottom);
+}
+
+QWidget* WorkspacePage::build_result_buttons() {
+    auto* row = new QWidget(this);
+    // As tall as the tabs beside them, which set the row's height.
+    row->setStyleSheet(QStringLiteral("QPushButton{padding-top:4px;padding-bottom:4px}"));
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 2);
+    buttons->setSpacing(6);
     const auto result_button = [&](const QString& text, const char* object_name, auto slot) {
-        auto* button = new QPushButton(text, this);
+        auto* button = new QPushButton(text, row);
         button->setObjectName(QString::fromLatin1(object_name));
         button->setEnabled(false);
         connect(button, &QPushButton::clicked, this, slot);
@@ -114,8 +128,7 @@ void WorkspacePage::build() {
     open_saved_btn = result_button(QStringLiteral("Open saved file"), "quietButton", &WorkspacePage::open_saved_file);
     open_folder_btn =
         result_button(QStringLiteral("Open output folder"), "quietButton", &WorkspacePage::open_saved_folder);
-    bottom->addLayout(buttons);
-    layout->addLayout(bottom);
+    return row;
 }
 
 void WorkspacePage::offer_to_remember() {
@@ -159,7 +172,7 @@ void WorkspacePage::show_result(const QString& summary_text) {
     result_model->set_frame(*session_.result());
     preview_tabs->setTabEnabled(1, true);
     preview_tabs->setCurrentIndex(1);
-    summary->setText(summary_text);
+    summary_box->set_text(summary_text);
     save_result_btn->setEnabled(true);
 }
 
@@ -177,7 +190,7 @@ void WorkspacePage::show_empty() {
     original_model->set_frame(Table());
     file_info->setText(QString::fromUtf8(NO_FILE_TEXT));
     findings_box->set_text(QString());
-    summary->setText(QString::fromUtf8(SUMMARY_START_TEXT));
+    summary_box->set_text(QString::fromUtf8(SUMMARY_START_TEXT));
 }
 
 void WorkspacePage::quick_clean() {

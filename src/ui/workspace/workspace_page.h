@@ -17,8 +17,8 @@ class Session;
 class WindowFrame;
 class Workbench;
 
-/// Lines the findings box shows before it scrolls.
-inline constexpr int FINDINGS_LINES = 4;
+/// Lines the findings and the summary show before they scroll.
+inline constexpr int BOX_LINES = 4;
 
 inline constexpr const char* SUMMARY_START_TEXT = "Your result and a simple summary will appear here.";
 
@@ -41,6 +41,8 @@ public:
     QTableView* result_view = nullptr;
     DataFrameModel* original_model = nullptr;
     DataFrameModel* result_model = nullptr;
+    /// The summary's box, and the label inside it that holds its lines.
+    LineCappedLabel* summary_box = nullptr;
     QLabel* summary = nullptr;
     /// The result's chart beside the summary lines; hidden for a result without one.
     BarChart* result_chart = nullptr;
@@ -61,6 +63,8 @@ public slots:
 
 private:
     void build();
+    /// The result's buttons, in one row beside the preview's tabs.
+    QWidget* build_result_buttons();
     void show_result_cleared();
     void show_saved_output();
     void show_file(const QString& sheet, const QString& findings_line);
