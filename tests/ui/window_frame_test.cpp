@@ -22,6 +22,7 @@
 #include "ui/frame/style.h"
 #include "ui/resource_folder.h"
 #include "ui/widgets/data_frame_model.h"
+#include "ui/widgets/line_capped_label.h"
 #include "window_harness.h"
 
 using loomtide::testing::ScriptedWindow;
@@ -136,13 +137,21 @@ private slots:
         // Every rule word for word and in its place: the order decides ties between equal selectors.
         const QString sheet = qApp->styleSheet();
         QCOMPARE(sheet.split(QLatin1Char('\n'), Qt::SkipEmptyParts), EXPECTED_RULES);
-        // The window takes its whole look from these rules: none of its widgets has a sheet of its own.
+        // The window takes its whole look from these rules. Two kinds of widget only narrow them: a
+        // capped box's label, whose box is drawn by the box around it, and the row of result buttons,
+        // which sit as low as the tabs beside them.
         {
             ScriptedWindow scripted;
             QCOMPARE(qApp->styleSheet(), sheet);
             QVERIFY(scripted.window->styleSheet().isEmpty());
+            QSet<const QWidget*> narrowing;
+            for (const ui::LineCappedLabel* box : scripted.window->findChildren<ui::LineCappedLabel*>()) {
+                narrowing.insert(box->label());
+            }
+            narrowing.insert(scripted.window->findChild<QWidget*>(QStringLiteral("resultButtons")));
+            QCOMPARE(narrowing.size(), 4);  // findings, the workspace's summary, the editor's summary, the row
             for (const QWidget* widget : scripted.window->findChildren<QWidget*>()) {
-                QVERIFY2(widget->styleSheet().isEmpty(),
+                QVERIFY2(widget->styleSheet().isEmpty() != narrowing.contains(widget),
                          qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
             }
         }

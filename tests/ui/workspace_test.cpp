@@ -439,7 +439,7 @@ private slots:
         QCoreApplication::processEvents();
 
         for (QTableView* view : {page.original_view, page.result_view}) {
-            const int widest = view->fontMetrics().averageCharWidth() * ui::FITTED_COLUMN_CHARACTERS;
+            const int widest = view->fontMetrics().averageCharWidth() * 40;
             QVERIFY(columns_fit_their_text(*view, widest));
             QVERIFY(view->columnWidth(1) > view->fontMetrics().horizontalAdvance(QStringLiteral("margaret.oyelaran")));
             QCOMPARE(view->columnWidth(2), widest);  // the long note is cut at forty characters

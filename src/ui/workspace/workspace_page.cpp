@@ -108,6 +108,7 @@ void WorkspacePage::build() {
 
 QWidget* WorkspacePage::build_result_buttons() {
     auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("resultButtons"));
     // As tall as the tabs beside them, which set the row's height.
     row->setStyleSheet(QStringLiteral("QPushButton{padding-top:4px;padding-bottom:4px}"));
     auto* buttons = new QHBoxLayout(row);
