@@ -15,6 +15,7 @@
 #include "core/table.h"
 #include "file_io/xlsx_chart.h"
 #include "file_io/xlsx_sheet_layout.h"
+#include "file_io/xlsx_sheet_xml.h"
 #include "file_io/xlsx_styles.h"
 
 namespace loomtide {
@@ -83,7 +84,7 @@ public:
 private:
     void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                        std::uint64_t zip64_from);
-    void write_sheet(class ZipWriter& zip, std::size_t index) const;
+    void write_shared_strings(class ZipWriter& zip) const;
 
     std::vector<std::pair<std::string, const Table*>> sheets_;
     std::optional<SheetChart> chart_;
@@ -91,7 +92,7 @@ private:
     WorkbookStyles styles_;
     SharedStrings strings_;
     // Per text pool, the shared-string position of each pool entry (UINT32_MAX while unseen).
-    std::unordered_map<const StringPool*, std::vector<std::uint32_t>> pool_positions_;
+    PoolPositions pool_positions_;
     std::uint64_t uncompressed_size_ = 0;
 };
 
