@@ -8,8 +8,31 @@ namespace loomtide {
 
 namespace {
 
+constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Two digits at a time from the right, once the length is known: most numbers in a sheet are
+// short, and this is the loop that every cell of them runs.
 char* write_unsigned(char* out, std::uint64_t value) noexcept {
-    return std::to_chars(out, out + NUMBER_TEXT_MAX, value).ptr;
+    std::size_t length = 1;
+    for (std::uint64_t bound = 10; length < 20 && value >= bound; bound *= 10) {
+        ++length;
+    }
+    char* const end = out + length;
+    char* next = end;
+    while (value >= 100) {
+        next -= 2;
+        std::memcpy(next, DIGIT_PAIRS + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(next - 2, DIGIT_PAIRS + 2 * value, 2);
+    } else {
+        next[-1] = static_cast<char>('0' + value);
+    }
+    return end;
 }
 
 // A whole value below 1e15, which a double holds exactly: its digits, or the scientific form
@@ -84,7 +107,11 @@ bool write_cents(char*& out, double value) noexcept {
 }  // namespace
 
 char* write_integer_text(char* out, std::int64_t value) noexcept {
-    return std::to_chars(out, out + NUMBER_TEXT_MAX, value).ptr;
+    if (value < 0) {
+        *out++ = '-';
+        return write_unsigned(out, ~static_cast<std::uint64_t>(value) + 1);
+    }
+    return write_unsigned(out, static_cast<std::uint64_t>(value));
 }
 
 char* write_real_text(char* out, double value) noexcept {

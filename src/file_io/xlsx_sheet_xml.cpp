@@ -27,6 +27,38 @@ char* put(char* out, std::string_view text) noexcept {
     return out + text.size();
 }
 
+// A row's number, counted up from one row to the next instead of written out again. Its digits
+// end at the end of the buffer, so a carry into a new digit has room before them.
+class RowNumber {
+public:
+    explicit RowNumber(std::size_t value) noexcept {
+        char digits[NUMBER_TEXT_MAX];
+        const std::size_t length =
+            static_cast<std::size_t>(write_integer_text(digits, static_cast<std::int64_t>(value)) - digits);
+        first_ = ROOM - length;
+        std::memcpy(digits_ + first_, digits, length);
+    }
+
+    std::string_view text() const noexcept { return {digits_ + first_, ROOM - first_}; }
+
+    void advance() noexcept {
+        std::size_t digit = ROOM;
+        while (digit != first_ && digits_[digit - 1] == '9') {
+            digits_[--digit] = '0';
+        }
+        if (digit == first_) {
+            digits_[--first_] = '1';
+        } else {
+            ++digits_[digit - 1];
+        }
+    }
+
+private:
+    static constexpr std::size_t ROOM = 2 * NUMBER_TEXT_MAX;  // more digits than a row number grows to
+    char digits_[ROOM];
+    std::size_t first_ = ROOM;
+};
+
 }  // namespace
 
 SheetXml::SheetXml(const Table& table, const SheetLayout& layout, const WorkbookStyles& styles,
@@ -101,8 +133,10 @@ std::string_view SheetXml::piece(std::size_t index, std::string& room) const {
     if (opens) {
         out = put(out, opening_);
     }
+    RowNumber number(first + 2);  // below the header, counted from one
     for (std::size_t row = first; row < end; ++row) {
-        out = write_row(out, row);
+        out = write_row(out, row, number.text());
+        number.advance();
     }
     if (closes) {
         out = put(out, closing_);
@@ -116,10 +150,7 @@ char* SheetXml::write_shared(char* out, std::string_view text) const {
     return put(out, "</v></c>"sv);
 }
 
-char* SheetXml::write_row(char* out, std::size_t row) const {
-    char number[NUMBER_TEXT_MAX];
-    const std::string_view row_number(
-        number, static_cast<std::size_t>(write_integer_text(number, static_cast<std::int64_t>(row) + 2) - number));
+char* SheetXml::write_row(char* out, std::size_t row, std::string_view row_number) const {
     out = put(out, "<row r=\""sv);
     out = put(out, row_number);
     out = put(out, "\">"sv);

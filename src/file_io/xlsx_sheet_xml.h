@@ -40,7 +40,7 @@ private:
         std::string letters;
         std::string date_open;  // a date cell's style and the opening of its value
     };
-    char* write_row(char* out, std::size_t row) const;
+    char* write_row(char* out, std::size_t row, std::string_view row_number) const;
     char* write_shared(char* out, std::string_view text) const;
 
     const Table& table_;
