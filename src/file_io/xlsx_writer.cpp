@@ -36,34 +36,39 @@ bool is_hex(char ch) noexcept {
 
 // Element text: markup characters escaped, a carriage return kept as a reference (parsers turn
 // a literal one into a line feed), and a literal _xHHHH_ protected from being read as an escape.
+// The runs between them are copied whole.
 void append_xml_text(std::string& out, std::string_view text) {
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        switch (ch) {
+        std::string_view replacement;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                replacement = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                replacement = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                replacement = "&gt;";
                 break;
             case '\r':
-                out += "&#13;";
+                replacement = "&#13;";
                 break;
             case '_':
                 if (i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
                     is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_') {
-                    out += "_x005F_";
-                } else {
-                    out += ch;
+                    replacement = "_x005F_";
+                    break;
                 }
-                break;
+                continue;
             default:
-                out += ch;
+                continue;
         }
+        out.append(text.data() + copied, i - copied);
+        out += replacement;
+        copied = i + 1;
     }
+    out.append(text.data() + copied, text.size() - copied);
 }
 
 bool needs_space_preserve(std::string_view text) noexcept {
@@ -122,7 +127,7 @@ std::uint32_t SharedStrings::add(std::string_view text) {
     if ((texts_.size() + 1) * 2 > slots_.size()) {
         grow();
     }
-    const std::uint64_t hash = std::hash<std::string_view>{}(text);
+    const std::uint64_t hash = hash_bytes(text);
     const std::size_t slot = slot_of(text, hash);
     if (slots_[slot] != 0) {
         return slots_[slot] - 1;
@@ -142,7 +147,7 @@ std::uint32_t SharedStrings::add(std::string_view text) {
 
 std::uint32_t SharedStrings::add_owned(std::string text) {
     if (!slots_.empty()) {
-        const std::uint64_t hash = std::hash<std::string_view>{}(text);
+        const std::uint64_t hash = hash_bytes(text);
         const std::size_t slot = slot_of(text, hash);
         if (slots_[slot] != 0) {
             return slots_[slot] - 1;
@@ -153,7 +158,7 @@ std::uint32_t SharedStrings::add_owned(std::string text) {
 }
 
 std::uint32_t SharedStrings::find(std::string_view text) const {
-    const std::size_t slot = slot_of(text, std::hash<std::string_view>{}(text));
+    const std::size_t slot = slot_of(text, hash_bytes(text));
     return slots_[slot] - 1;
 }
 
