@@ -82,9 +82,16 @@ TEST(SheetNumberText, RealsAreWrittenInTheirShortestForm) {
 }
 
 TEST(SheetNumberText, IntegersAsTheyAre) {
-    for (const std::int64_t value :
-         {std::int64_t{0}, std::int64_t{-7}, std::int64_t{1048577}, std::numeric_limits<std::int64_t>::min(),
-          std::numeric_limits<std::int64_t>::max()}) {
+    // Each side of every change in length, of the 32-bit range, and the ends of the 64-bit one.
+    std::vector<std::int64_t> values = {0, 4294967295, 4294967296, std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t power = 10; power <= 1000000000000000000; power *= 10) {
+        for (const std::int64_t value : {power - 1, power, power + 1}) {
+            values.push_back(value);
+            values.push_back(-value);
+        }
+    }
+    for (const std::int64_t value : values) {
         char buffer[NUMBER_TEXT_MAX];
         EXPECT_EQ(std::string(buffer, write_integer_text(buffer, value)), std::to_string(value));
     }
