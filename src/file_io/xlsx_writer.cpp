@@ -1,10 +1,14 @@
 #include "file_io/xlsx_writer.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
@@ -22,6 +26,14 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr std::uint32_t UNSEEN = std::numeric_limits<std::uint32_t>::max();
+// A text column this long has its texts looked through on two threads.
+constexpr std::size_t SPLIT_GATHERING_FROM = 1 << 16;
+
+struct FirstSightings {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;  // pool index, hash of its text
+    std::uint64_t text_cells = 0;
+    bool text_forms = false;
+};
 constexpr std::size_t MAX_SHEET_NAME = 31;
 // Speed over size: the sheets are large and repetitive, and a lower compression ratio keeps
 // the workbook well inside the ratio limits that readers (ours included) apply.
@@ -86,6 +98,41 @@ void append_number(std::string& out, Number value) {
     out.append(buffer, result.ptr);
 }
 
+// A cell a workbook cannot hold as it is, written as its text form: a date-time before 1900, an
+// infinite real.
+bool needs_text_form(const Column& column, std::size_t row) noexcept {
+    const std::uint64_t payload = column.payload()[row];
+    switch (column.kinds()[row]) {
+        case CellKind::datetime:
+            return !datetime_to_serial(DateTime{static_cast<std::int64_t>(payload)});
+        case CellKind::real:
+            return !std::isfinite(std::bit_cast<double>(payload));
+        default:
+            return false;
+    }
+}
+
+// A text column's rows from `begin` to `end`: the pool entries in the order they are first seen
+// there, each with its hash, and whether a cell among them needs a text form.
+void find_first_sightings(const Column& column, std::size_t begin, std::size_t end, FirstSightings& out) {
+    const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    const StringPool& pool = *column.pool();
+    std::vector<bool> seen(pool.size());
+    for (std::size_t row = begin; row < end; ++row) {
+        if (kinds[row] != CellKind::text) {
+            out.text_forms = out.text_forms || needs_text_form(column, row);
+            continue;
+        }
+        ++out.text_cells;
+        const auto index = static_cast<std::uint32_t>(payload[row]);
+        if (!seen[index]) {
+            seen[index] = true;
+            out.entries.emplace_back(index, hash_bytes(pool.get(index)));
+        }
+    }
+}
+
 void check_sheet_name(std::string_view name) {
     if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_xml_text(name) ||
         name.find_first_of("[]:*?/\\") != std::string_view::npos) {
@@ -124,10 +171,13 @@ void SharedStrings::grow() {
 }
 
 std::uint32_t SharedStrings::add(std::string_view text) {
+    return add(text, hash_bytes(text));
+}
+
+std::uint32_t SharedStrings::add(std::string_view text, std::uint64_t hash) {
     if ((texts_.size() + 1) * 2 > slots_.size()) {
         grow();
     }
-    const std::uint64_t hash = hash_bytes(text);
     const std::size_t slot = slot_of(text, hash);
     if (slots_[slot] != 0) {
         return slots_[slot] - 1;
@@ -200,38 +250,8 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             strings_.count_reference();
         }
         for (const auto& column : table->columns()) {
-            const auto kinds = column->kinds();
-            std::vector<std::uint32_t>* positions = nullptr;
-            for (std::size_t row = 0; row < kinds.size(); ++row) {
-                switch (kinds[row]) {
-                    case CellKind::text: {
-                        if (!positions) {
-                            auto& slot = pool_positions_[column->pool().get()];
-                            slot.resize(column->pool()->size(), UNSEEN);
-                            positions = &slot;
-                        }
-                        const auto index = static_cast<std::uint32_t>(column->payload()[row]);
-                        if ((*positions)[index] == UNSEEN) {
-                            (*positions)[index] = strings_.add(column->text_at(row));
-                        }
-                        strings_.count_reference();
-                        break;
-                    }
-                    case CellKind::datetime:
-                        if (!datetime_to_serial(DateTime{static_cast<std::int64_t>(column->payload()[row])})) {
-                            strings_.add_owned(text_form(column->cell(row)));
-                            strings_.count_reference();
-                        }
-                        break;
-                    case CellKind::real:
-                        if (!std::isfinite(column->real_at(row))) {
-                            strings_.add_owned(text_form(column->cell(row)));
-                            strings_.count_reference();
-                        }
-                        break;
-                    default:
-                        break;
-                }
+            if (!gather_pool_texts_on_two_threads(*column)) {
+                gather_texts_in_order(*column);
             }
         }
     }
@@ -245,6 +265,83 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             styles_.use(shown);
         }
     }
+}
+
+void WorkbookWriter::gather_texts_in_order(const Column& column) {
+    const auto kinds = column.kinds();
+    std::vector<std::uint32_t>* positions = nullptr;
+    for (std::size_t row = 0; row < kinds.size(); ++row) {
+        switch (kinds[row]) {
+            case CellKind::text: {
+                if (!positions) {
+                    positions = &positions_of(*column.pool());
+                }
+                const auto index = static_cast<std::uint32_t>(column.payload()[row]);
+                if ((*positions)[index] == UNSEEN) {
+                    (*positions)[index] = strings_.add(column.text_at(row));
+                }
+                strings_.count_reference();
+                break;
+            }
+            case CellKind::datetime:
+            case CellKind::real:
+                if (needs_text_form(column, row)) {
+                    strings_.add_owned(text_form(column.cell(row)));
+                    strings_.count_reference();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool WorkbookWriter::gather_pool_texts_on_two_threads(const Column& column) {
+    const std::size_t rows = column.size();
+    if (column.kind() != ColumnKind::text || rows < SPLIT_GATHERING_FROM) {
+        return false;
+    }
+    // Each half's first sightings of pool entries, hashed, found at once; then added half after
+    // half, so the shared strings come in the order of a reading row by row.
+    std::array<FirstSightings, 2> halves;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            find_first_sightings(column, rows / 2, rows, halves[1]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        find_first_sightings(column, 0, rows / 2, halves[0]);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (halves[0].text_forms || halves[1].text_forms) {
+        return false;  // cells that need text forms between the texts: read in order instead
+    }
+    const StringPool& pool = *column.pool();
+    std::vector<std::uint32_t>& positions = positions_of(pool);
+    for (const FirstSightings& half : halves) {
+        for (const auto& [index, hash] : half.entries) {
+            if (positions[index] == UNSEEN) {
+                positions[index] = strings_.add(pool.get(index), hash);
+            }
+        }
+        strings_.count_references(half.text_cells);
+    }
+    return true;
+}
+
+std::vector<std::uint32_t>& WorkbookWriter::positions_of(const StringPool& pool) {
+    auto& positions = pool_positions_[&pool];
+    positions.resize(pool.size(), UNSEEN);
+    return positions;
 }
 
 void WorkbookWriter::write_shared_strings(ZipWriter& zip) const {
