@@ -1,5 +1,6 @@
 #include "file_io/xlsx_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -29,10 +30,13 @@ constexpr std::uint32_t UNSEEN = std::numeric_limits<std::uint32_t>::max();
 // A text column this long has its texts looked through on two threads.
 constexpr std::size_t SPLIT_GATHERING_FROM = 1 << 16;
 
+// What a stretch of a text column's rows holds: its distinct texts in the order they first
+// appear there, each with its hash, and for each pool entry it uses, which of them it is.
 struct FirstSightings {
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> entries;  // pool index, hash of its text
+    std::vector<std::pair<std::string_view, std::uint64_t>> texts;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // pool index, position in `texts`
     std::uint64_t text_cells = 0;
-    bool text_forms = false;
+    bool text_forms = false;  // a cell among them needs a text form
 };
 constexpr std::size_t MAX_SHEET_NAME = 31;
 // Speed over size: the sheets are large and repetitive, and a lower compression ratio keeps
@@ -112,13 +116,16 @@ bool needs_text_form(const Column& column, std::size_t row) noexcept {
     }
 }
 
-// A text column's rows from `begin` to `end`: the pool entries in the order they are first seen
-// there, each with its hash, and whether a cell among them needs a text form.
+// A text column's rows from `begin` to `end`, looked through. A pool may hold one text many
+// times (reading stops storing a column's texts once when most of them differ), so the texts are
+// told apart here, where two threads share the work, and the shared strings see each one once.
 void find_first_sightings(const Column& column, std::size_t begin, std::size_t end, FirstSightings& out) {
     const auto kinds = column.kinds();
     const auto payload = column.payload();
     const StringPool& pool = *column.pool();
     std::vector<bool> seen(pool.size());
+    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (end - begin), 16)), 0);
+    const std::size_t mask = slots.size() - 1;
     for (std::size_t row = begin; row < end; ++row) {
         if (kinds[row] != CellKind::text) {
             out.text_forms = out.text_forms || needs_text_form(column, row);
@@ -126,10 +133,25 @@ void find_first_sightings(const Column& column, std::size_t begin, std::size_t e
         }
         ++out.text_cells;
         const auto index = static_cast<std::uint32_t>(payload[row]);
-        if (!seen[index]) {
-            seen[index] = true;
-            out.entries.emplace_back(index, hash_bytes(pool.get(index)));
+        if (seen[index]) {
+            continue;
         }
+        seen[index] = true;
+        const std::string_view text = pool.get(index);
+        const std::uint64_t hash = hash_bytes(text);
+        std::size_t slot = hash & mask;
+        while (slots[slot] != 0) {
+            const auto& [known, known_hash] = out.texts[slots[slot] - 1];
+            if (known_hash == hash && known == text) {
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+        if (slots[slot] == 0) {
+            out.texts.emplace_back(text, hash);
+            slots[slot] = static_cast<std::uint32_t>(out.texts.size());
+        }
+        out.entries.emplace_back(index, slots[slot] - 1);
     }
 }
 
@@ -327,11 +349,14 @@ bool WorkbookWriter::gather_pool_texts_on_two_threads(const Column& column) {
     }
     const StringPool& pool = *column.pool();
     std::vector<std::uint32_t>& positions = positions_of(pool);
+    std::vector<std::uint32_t> shared;
     for (const FirstSightings& half : halves) {
-        for (const auto& [index, hash] : half.entries) {
-            if (positions[index] == UNSEEN) {
-                positions[index] = strings_.add(pool.get(index), hash);
-            }
+        shared.clear();
+        for (const auto& [text, hash] : half.texts) {
+            shared.push_back(strings_.add(text, hash));
+        }
+        for (const auto& [index, position] : half.entries) {
+            positions[index] = shared[position];
         }
         strings_.count_references(half.text_cells);
     }
