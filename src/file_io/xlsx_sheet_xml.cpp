@@ -86,12 +86,8 @@ SheetXml::SheetXml(const Table& table, const SheetLayout& layout, const Workbook
     rows_per_piece_ = std::max<std::size_t>(1, PIECE_ROOM / row_bound_);
     piece_count_ = std::max<std::size_t>(1, (table.row_count() + rows_per_piece_ - 1) / rows_per_piece_);
 
-    opening_ = XML_HEAD;
-    opening_ += "<worksheet xmlns=\"";
-    opening_ += MAIN_NS;
-    opening_ += "\" xmlns:r=\"";
-    opening_ += REL_NS;
-    opening_ += "\"><dimension ref=\"A1";
+    opening_ = root_opening("worksheet");
+    opening_ += "><dimension ref=\"A1";
     if (columns > 0) {
         opening_ += ':';
         opening_ += views_.back().letters;

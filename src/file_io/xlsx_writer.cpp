@@ -468,12 +468,8 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
         "Target=\"xl/workbook.xml\"/></Relationships>";
     part("_rels/.rels", text);
 
-    text = XML_HEAD;
-    text += "<workbook xmlns=\"";
-    text += MAIN_NS;
-    text += "\" xmlns:r=\"";
-    text += REL_NS;
-    text += "\"><bookViews><workbookView/></bookViews><sheets>";
+    text = root_opening("workbook");
+    text += "><bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < count; ++i) {
         text += "<sheet name=\"";
         append_escaped_xml(text, sheets_[i].first);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cell_ops.h"
@@ -217,19 +218,12 @@ TEST(WorkbookLayout, HundredThousandRowsReadBackAsWritten) {
                                       : T(row % 3 ? "note " + std::to_string(row % 1200) : "customer 5"));
         notes_read.push_back(row == 70'000 ? T(text_form(notes.back())) : notes.back());
     }
-    const Table table = make_table({{"OrderID", ids},
-                                    {"Customer", customers},
-                                    {"OrderDate", dates},
-                                    {"Amount", amounts},
-                                    {"Paid", flags},
-                                    {"Note", notes}});
-    save_table(table, dir / "large.xlsx");
-    const Table read_back = make_table({{"OrderID", ids},
-                                        {"Customer", customers},
-                                        {"OrderDate", dates},
-                                        {"Amount", amounts},
-                                        {"Paid", flags},
-                                        {"Note", notes_read}});
+    std::vector<std::pair<std::string, std::vector<Cell>>> columns = {{"OrderID", ids},     {"Customer", customers},
+                                                                      {"OrderDate", dates}, {"Amount", amounts},
+                                                                      {"Paid", flags},      {"Note", notes}};
+    save_table(make_table(columns), dir / "large.xlsx");
+    columns.back().second = notes_read;
+    const Table read_back = make_table(columns);
     expect_same_table(read_table(dir / "large.xlsx"), read_back, "100,000 rows");
     // Column names, customers, notes (one of them a customer too) and the old date's text, each once.
     EXPECT_EQ(run_python_script(R"py(import re, sys, zipfile
