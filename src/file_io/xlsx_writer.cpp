@@ -1,15 +1,11 @@
 #include "file_io/xlsx_writer.h"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <set>
-#include <thread>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
@@ -27,17 +23,6 @@ using namespace std::string_view_literals;
 namespace {
 
 constexpr std::uint32_t UNSEEN = std::numeric_limits<std::uint32_t>::max();
-// A text column this long has its texts looked through on two threads.
-constexpr std::size_t SPLIT_GATHERING_FROM = 1 << 16;
-
-// What a stretch of a text column's rows holds: its distinct texts in the order they first
-// appear there, each with its hash, and for each pool entry it uses, which of them it is.
-struct FirstSightings {
-    std::vector<std::pair<std::string_view, std::uint64_t>> texts;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // pool index, position in `texts`
-    std::uint64_t text_cells = 0;
-    bool text_forms = false;  // a cell among them needs a text form
-};
 constexpr std::size_t MAX_SHEET_NAME = 31;
 // Speed over size: the sheets are large and repetitive, and a lower compression ratio keeps
 // the workbook well inside the ratio limits that readers (ours included) apply.
@@ -116,45 +101,6 @@ bool needs_text_form(const Column& column, std::size_t row) noexcept {
     }
 }
 
-// A text column's rows from `begin` to `end`, looked through. A pool may hold one text many
-// times (reading stops storing a column's texts once when most of them differ), so the texts are
-// told apart here, where two threads share the work, and the shared strings see each one once.
-void find_first_sightings(const Column& column, std::size_t begin, std::size_t end, FirstSightings& out) {
-    const auto kinds = column.kinds();
-    const auto payload = column.payload();
-    const StringPool& pool = *column.pool();
-    std::vector<bool> seen(pool.size());
-    std::vector<std::uint32_t> slots(std::bit_ceil(std::max<std::size_t>(2 * (end - begin), 16)), 0);
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t row = begin; row < end; ++row) {
-        if (kinds[row] != CellKind::text) {
-            out.text_forms = out.text_forms || needs_text_form(column, row);
-            continue;
-        }
-        ++out.text_cells;
-        const auto index = static_cast<std::uint32_t>(payload[row]);
-        if (seen[index]) {
-            continue;
-        }
-        seen[index] = true;
-        const std::string_view text = pool.get(index);
-        const std::uint64_t hash = hash_bytes(text);
-        std::size_t slot = hash & mask;
-        while (slots[slot] != 0) {
-            const auto& [known, known_hash] = out.texts[slots[slot] - 1];
-            if (known_hash == hash && known == text) {
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-        if (slots[slot] == 0) {
-            out.texts.emplace_back(text, hash);
-            slots[slot] = static_cast<std::uint32_t>(out.texts.size());
-        }
-        out.entries.emplace_back(index, slots[slot] - 1);
-    }
-}
-
 void check_sheet_name(std::string_view name) {
     if (name.empty() || name.front() == '\'' || name.back() == '\'' || !is_xml_text(name) ||
         name.find_first_of("[]:*?/\\") != std::string_view::npos) {
@@ -193,13 +139,10 @@ void SharedStrings::grow() {
 }
 
 std::uint32_t SharedStrings::add(std::string_view text) {
-    return add(text, hash_bytes(text));
-}
-
-std::uint32_t SharedStrings::add(std::string_view text, std::uint64_t hash) {
     if ((texts_.size() + 1) * 2 > slots_.size()) {
         grow();
     }
+    const std::uint64_t hash = std::hash<std::string_view>{}(text);
     const std::size_t slot = slot_of(text, hash);
     if (slots_[slot] != 0) {
         return slots_[slot] - 1;
@@ -219,7 +162,7 @@ std::uint32_t SharedStrings::add(std::string_view text, std::uint64_t hash) {
 
 std::uint32_t SharedStrings::add_owned(std::string text) {
     if (!slots_.empty()) {
-        const std::uint64_t hash = hash_bytes(text);
+        const std::uint64_t hash = std::hash<std::string_view>{}(text);
         const std::size_t slot = slot_of(text, hash);
         if (slots_[slot] != 0) {
             return slots_[slot] - 1;
@@ -230,7 +173,7 @@ std::uint32_t SharedStrings::add_owned(std::string text) {
 }
 
 std::uint32_t SharedStrings::find(std::string_view text) const {
-    const std::size_t slot = slot_of(text, hash_bytes(text));
+    const std::size_t slot = slot_of(text, std::hash<std::string_view>{}(text));
     return slots_[slot] - 1;
 }
 
@@ -272,9 +215,7 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             strings_.count_reference();
         }
         for (const auto& column : table->columns()) {
-            if (!gather_pool_texts_on_two_threads(*column)) {
-                gather_texts_in_order(*column);
-            }
+            gather_texts(*column);
         }
     }
     layouts_.reserve(sheets_.size());
@@ -289,22 +230,19 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
     }
 }
 
-void WorkbookWriter::gather_texts_in_order(const Column& column) {
+void WorkbookWriter::gather_texts(const Column& column) {
     const auto kinds = column.kinds();
-    std::vector<std::uint32_t>* positions = nullptr;
+    const auto payload = column.payload();
+    std::vector<bool> used;  // per pool entry, whether a cell of the column holds it
     for (std::size_t row = 0; row < kinds.size(); ++row) {
         switch (kinds[row]) {
-            case CellKind::text: {
-                if (!positions) {
-                    positions = &positions_of(*column.pool());
+            case CellKind::text:
+                if (used.empty()) {
+                    used.resize(column.pool()->size());
                 }
-                const auto index = static_cast<std::uint32_t>(column.payload()[row]);
-                if ((*positions)[index] == UNSEEN) {
-                    (*positions)[index] = strings_.add(column.text_at(row));
-                }
+                used[static_cast<std::uint32_t>(payload[row])] = true;
                 strings_.count_reference();
                 break;
-            }
             case CellKind::datetime:
             case CellKind::real:
                 if (needs_text_form(column, row)) {
@@ -316,51 +254,19 @@ void WorkbookWriter::gather_texts_in_order(const Column& column) {
                 break;
         }
     }
-}
-
-bool WorkbookWriter::gather_pool_texts_on_two_threads(const Column& column) {
-    const std::size_t rows = column.size();
-    if (column.kind() != ColumnKind::text || rows < SPLIT_GATHERING_FROM) {
-        return false;
+    if (used.empty()) {
+        return;
     }
-    // Each half's first sightings of pool entries, hashed, found at once; then added half after
-    // half, so the shared strings come in the order of a reading row by row.
-    std::array<FirstSightings, 2> halves;
-    std::exception_ptr failure;
-    std::thread helper([&] {
-        try {
-            find_first_sightings(column, rows / 2, rows, halves[1]);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        find_first_sightings(column, 0, rows / 2, halves[0]);
-    } catch (...) {
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if (halves[0].text_forms || halves[1].text_forms) {
-        return false;  // cells that need text forms between the texts: read in order instead
-    }
+    // The texts are shared in the pool's order, the order they lie in memory, not in the rows'
+    // order, which a sort or a filter has shuffled: one pass through memory instead of a jump
+    // for every text, and the shared strings' order is free.
     const StringPool& pool = *column.pool();
     std::vector<std::uint32_t>& positions = positions_of(pool);
-    std::vector<std::uint32_t> shared;
-    for (const FirstSightings& half : halves) {
-        shared.clear();
-        for (const auto& [text, hash] : half.texts) {
-            shared.push_back(strings_.add(text, hash));
+    for (std::uint32_t index = 0; index < used.size(); ++index) {
+        if (used[index] && positions[index] == UNSEEN) {
+            positions[index] = strings_.add(pool.get(index));
         }
-        for (const auto& [index, position] : half.entries) {
-            positions[index] = shared[position];
-        }
-        strings_.count_references(half.text_cells);
     }
-    return true;
 }
 
 std::vector<std::uint32_t>& WorkbookWriter::positions_of(const StringPool& pool) {

@@ -34,8 +34,6 @@ public:
     /// The position of a text, adding it when new. Raises WorkbookRefused for a text that is not
     /// well-formed UTF-8 or holds a character XML 1.0 forbids. `text` must outlive this table.
     std::uint32_t add(std::string_view text);
-    /// The same for a text whose `hash_bytes` is known.
-    std::uint32_t add(std::string_view text, std::uint64_t hash);
     /// A generated text the table keeps a copy of.
     std::uint32_t add_owned(std::string text);
     /// The position of a text added before.
@@ -44,7 +42,6 @@ public:
     std::size_t unique_count() const noexcept { return texts_.size(); }
     std::uint64_t reference_count() const noexcept { return references_; }
     void count_reference() noexcept { ++references_; }
-    void count_references(std::uint64_t count) noexcept { references_ += count; }
     const std::vector<std::string_view>& texts() const noexcept { return texts_; }
 
 private:
@@ -87,11 +84,8 @@ public:
 private:
     void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                        std::uint64_t zip64_from);
-    /// Adds a column's texts to the shared strings, in the order of its rows.
-    void gather_texts_in_order(const Column& column);
-    /// The same for a long text column, looked through on two threads; false, having added
-    /// nothing, for a column it leaves to `gather_texts_in_order`.
-    bool gather_pool_texts_on_two_threads(const Column& column);
+    /// Adds the texts of a column's cells to the shared strings.
+    void gather_texts(const Column& column);
     std::vector<std::uint32_t>& positions_of(const StringPool& pool);
     void write_shared_strings(class ZipWriter& zip) const;
 

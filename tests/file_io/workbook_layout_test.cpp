@@ -200,16 +200,15 @@ TEST(WorkbookLayout, FixtureWorkbooksReadBackAsWritten) {
     EXPECT_GE(sheets, 8);
 }
 
-// A table the size of a large export, with every kind of cell: read back unchanged. Its long
-// text columns are looked through on two threads, a text seen in both halves of a column or in
-// two columns is shared once, and a column that also holds a date before 1900 (written as text)
-// is read in order instead.
+// A table the size of a large export, with every kind of cell: read back unchanged. A text held
+// by many cells, or by cells of two columns, is shared once, beside the text form of a date
+// before 1900 among the texts of a column.
 TEST(WorkbookLayout, HundredThousandRowsReadBackAsWritten) {
     TempDir dir;
     std::vector<Cell> ids, customers, dates, amounts, flags, notes, notes_read;
     for (int row = 0; row < 100'000; ++row) {
         ids.push_back(I(1'000'000 + row));
-        // Customers 977 to 1476 come only in the second half.
+        // Customers 977 to 1476 come only in the later rows.
         customers.push_back(T("customer " + std::to_string(row % 977 + (row < 60'000 ? 0 : 500))));
         dates.push_back(row % 50 == 0 ? M() : D(2020 + row % 5, 1 + row % 12, 1 + row % 28, row % 3 ? 0 : row % 24));
         amounts.push_back(R(row * 0.25 + 0.1));
