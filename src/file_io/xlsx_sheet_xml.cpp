@@ -120,24 +120,27 @@ std::string_view SheetXml::piece(std::size_t index, std::string& room) const {
     const std::size_t end = std::min(table_.row_count(), first + rows_per_piece_);
     const bool opens = index == 0;
     const bool closes = index + 1 == piece_count_;
-    const std::size_t needed =
-        (opens ? opening_.size() : 0) + (end - first) * row_bound_ + (closes ? closing_.size() : 0);
-    if (room.size() < needed) {
-        room.resize(needed);
-    }
-    char* out = room.data();
+    // The room grows as the rows need it, so its memory is what the rows take, not what they
+    // might take at the most.
+    std::size_t used = 0;
+    const auto room_for = [&](std::size_t bytes) {
+        if (room.size() - used < bytes) {
+            room.resize(std::max(room.size() + room.size() / 2, used + bytes));
+        }
+        return room.data() + used;
+    };
     if (opens) {
-        out = put(out, opening_);
+        used = static_cast<std::size_t>(put(room_for(opening_.size()), opening_) - room.data());
     }
     RowNumber number(first + 2);  // below the header, counted from one
     for (std::size_t row = first; row < end; ++row) {
-        out = write_row(out, row, number.text());
+        used = static_cast<std::size_t>(write_row(room_for(row_bound_), row, number.text()) - room.data());
         number.advance();
     }
     if (closes) {
-        out = put(out, closing_);
+        used = static_cast<std::size_t>(put(room_for(closing_.size()), closing_) - room.data());
     }
-    return {room.data(), static_cast<std::size_t>(out - room.data())};
+    return {room.data(), used};
 }
 
 char* SheetXml::write_shared(char* out, std::string_view text) const {

@@ -111,8 +111,8 @@ public:
         stream_.end_of_stream = last ? 1 : 0;
         stream_.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(bytes.data()));
         stream_.avail_in = static_cast<std::uint32_t>(bytes.size());
-        // Room for data that does not compress, grown only when a piece needs more.
-        const std::size_t room = bytes.size() + bytes.size() / 16 + 1024;
+        // Room for what markup usually deflates to, doubled below when a piece needs more.
+        const std::size_t room = bytes.size() / 4 + 1024;
         if (out.bytes.size() < room) {
             out.bytes.resize(room);
         }
