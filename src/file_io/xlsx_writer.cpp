@@ -3,9 +3,13 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <future>
 #include <limits>
 #include <set>
+#include <stop_token>
+#include <thread>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
@@ -179,6 +183,41 @@ std::uint32_t SharedStrings::find(std::string_view text) const {
 
 // ---- workbook ---------------------------------------------------------------------------------
 
+// Which entries of the column's text pool its cells hold, the text forms of the cells a workbook
+// cannot hold as they are (in row order), and how many cells refer to a shared string.
+struct WorkbookWriter::ColumnTexts {
+    std::vector<bool> used;
+    std::vector<std::string> text_forms;
+    std::uint64_t references = 0;
+};
+
+WorkbookWriter::ColumnTexts WorkbookWriter::look_through(const Column& column) {
+    ColumnTexts texts;
+    const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    for (std::size_t row = 0; row < kinds.size(); ++row) {
+        switch (kinds[row]) {
+            case CellKind::text:
+                if (texts.used.empty()) {
+                    texts.used.resize(column.pool()->size());
+                }
+                texts.used[static_cast<std::uint32_t>(payload[row])] = true;
+                ++texts.references;
+                break;
+            case CellKind::datetime:
+            case CellKind::real:
+                if (needs_text_form(column, row)) {
+                    texts.text_forms.push_back(text_form(column.cell(row)));
+                    ++texts.references;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return texts;
+}
+
 WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets,
                                std::optional<SheetChart> chart)
     : sheets_(std::move(sheets)), chart_(std::move(chart)) {
@@ -195,6 +234,24 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             chart_.reset();
         }
     }
+    // Each column is looked through on a helper thread, ahead of the sharing of its texts here.
+    std::vector<const Column*> columns;
+    for (const auto& sheet : sheets_) {
+        for (const auto& column : sheet.second->columns()) {
+            columns.push_back(column.get());
+        }
+    }
+    std::vector<std::promise<ColumnTexts>> looked(columns.size());
+    const std::jthread helper([&](const std::stop_token& stop) {
+        for (std::size_t i = 0; i < columns.size() && !stop.stop_requested(); ++i) {
+            try {
+                looked[i].set_value(look_through(*columns[i]));
+            } catch (...) {
+                looked[i].set_exception(std::current_exception());
+            }
+        }
+    });
+    std::size_t next_column = 0;
     std::vector<std::string> folded_names;
     for (const auto& [name, table] : sheets_) {
         check_sheet_name(name);
@@ -214,8 +271,8 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             strings_.add(column_name);
             strings_.count_reference();
         }
-        for (const auto& column : table->columns()) {
-            gather_texts(*column);
+        for (std::size_t c = 0; c < table->column_count(); ++c, ++next_column) {
+            share_texts(*columns[next_column], looked[next_column].get_future().get());
         }
     }
     layouts_.reserve(sheets_.size());
@@ -230,31 +287,12 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
     }
 }
 
-void WorkbookWriter::gather_texts(const Column& column) {
-    const auto kinds = column.kinds();
-    const auto payload = column.payload();
-    std::vector<bool> used;  // per pool entry, whether a cell of the column holds it
-    for (std::size_t row = 0; row < kinds.size(); ++row) {
-        switch (kinds[row]) {
-            case CellKind::text:
-                if (used.empty()) {
-                    used.resize(column.pool()->size());
-                }
-                used[static_cast<std::uint32_t>(payload[row])] = true;
-                strings_.count_reference();
-                break;
-            case CellKind::datetime:
-            case CellKind::real:
-                if (needs_text_form(column, row)) {
-                    strings_.add_owned(text_form(column.cell(row)));
-                    strings_.count_reference();
-                }
-                break;
-            default:
-                break;
-        }
+void WorkbookWriter::share_texts(const Column& column, ColumnTexts texts) {
+    for (std::string& text_form : texts.text_forms) {
+        strings_.add_owned(std::move(text_form));
     }
-    if (used.empty()) {
+    strings_.count_references(texts.references);
+    if (texts.used.empty()) {
         return;
     }
     // The texts are shared in the pool's order, the order they lie in memory, not in the rows'
@@ -262,8 +300,8 @@ void WorkbookWriter::gather_texts(const Column& column) {
     // for every text, and the shared strings' order is free.
     const StringPool& pool = *column.pool();
     std::vector<std::uint32_t>& positions = positions_of(pool);
-    for (std::uint32_t index = 0; index < used.size(); ++index) {
-        if (used[index] && positions[index] == UNSEEN) {
+    for (std::uint32_t index = 0; index < texts.used.size(); ++index) {
+        if (texts.used[index] && positions[index] == UNSEEN) {
             positions[index] = strings_.add(pool.get(index));
         }
     }

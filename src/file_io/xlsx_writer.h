@@ -42,6 +42,7 @@ public:
     std::size_t unique_count() const noexcept { return texts_.size(); }
     std::uint64_t reference_count() const noexcept { return references_; }
     void count_reference() noexcept { ++references_; }
+    void count_references(std::uint64_t count) noexcept { references_ += count; }
     const std::vector<std::string_view>& texts() const noexcept { return texts_; }
 
 private:
@@ -84,8 +85,12 @@ public:
 private:
     void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                        std::uint64_t zip64_from);
-    /// Adds the texts of a column's cells to the shared strings.
-    void gather_texts(const Column& column);
+    /// What the cells of one column hold for the shared strings.
+    struct ColumnTexts;
+    /// Looks through a column's cells; safe on any thread.
+    static ColumnTexts look_through(const Column& column);
+    /// Adds the texts that `look_through` found to the shared strings.
+    void share_texts(const Column& column, ColumnTexts texts);
     std::vector<std::uint32_t>& positions_of(const StringPool& pool);
     void write_shared_strings(class ZipWriter& zip) const;
 
