@@ -1,15 +1,22 @@
 #include "file_io/xlsx_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <future>
 #include <limits>
 #include <set>
+#include <stop_token>
+#include <thread>
 
 #include "core/cell_ops.h"
 #include "core/text.h"
 #include "file_io/xlsx_cell_refs.h"
+#include "file_io/xlsx_markup.h"
 #include "file_io/xlsx_serials.h"
+#include "file_io/xlsx_sheet_xml.h"
 #include "file_io/xml_text.h"
 #include "file_io/zip_writer.h"
 
@@ -25,9 +32,8 @@ constexpr std::size_t MAX_SHEET_NAME = 31;
 // the workbook well inside the ratio limits that readers (ours included) apply.
 constexpr int COMPRESSION_LEVEL = 1;
 
-constexpr std::string_view XML_HEAD = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr std::string_view MAIN_NS = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr std::string_view REL_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// The shared strings go into pieces of about this many bytes of markup.
+constexpr std::size_t SHARED_STRINGS_PIECE = 1 << 20;
 
 bool is_hex(char ch) noexcept {
     return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
@@ -35,34 +41,39 @@ bool is_hex(char ch) noexcept {
 
 // Element text: markup characters escaped, a carriage return kept as a reference (parsers turn
 // a literal one into a line feed), and a literal _xHHHH_ protected from being read as an escape.
+// The runs between them are copied whole.
 void append_xml_text(std::string& out, std::string_view text) {
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        switch (ch) {
+        std::string_view replacement;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                replacement = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                replacement = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                replacement = "&gt;";
                 break;
             case '\r':
-                out += "&#13;";
+                replacement = "&#13;";
                 break;
             case '_':
                 if (i + 6 < text.size() && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
                     is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_') {
-                    out += "_x005F_";
-                } else {
-                    out += ch;
+                    replacement = "_x005F_";
+                    break;
                 }
-                break;
+                continue;
             default:
-                out += ch;
+                continue;
         }
+        out.append(text.data() + copied, i - copied);
+        out += replacement;
+        copied = i + 1;
     }
+    out.append(text.data() + copied, text.size() - copied);
 }
 
 bool needs_space_preserve(std::string_view text) noexcept {
@@ -80,35 +91,17 @@ void append_number(std::string& out, Number value) {
     out.append(buffer, result.ptr);
 }
 
-// Most reals in a sheet are amounts with at most two decimals. Such a value is written here as
-// the shortest form would write it, without the general search: below 1e12 its two-decimal form
-// is the only one that short which reads back as the value. Whole values are left to the general
-// form, which may choose an exponent.
-bool append_cents(std::string& out, double value) {
-    if (!(std::fabs(value) < 1e12)) {
-        return false;
-    }
-    const auto cents = static_cast<std::int64_t>(std::nearbyint(value * 100.0));
-    if (static_cast<double>(cents) / 100.0 != value || cents % 100 == 0) {
-        return false;
-    }
-    const std::uint64_t magnitude = cents < 0 ? static_cast<std::uint64_t>(-cents) : static_cast<std::uint64_t>(cents);
-    if (cents < 0) {
-        out += '-';
-    }
-    append_number(out, magnitude / 100);
-    const auto fraction = static_cast<unsigned>(magnitude % 100);
-    out += '.';
-    out += static_cast<char>('0' + fraction / 10);
-    if (fraction % 10 != 0) {
-        out += static_cast<char>('0' + fraction % 10);
-    }
-    return true;
-}
-
-void append_real(std::string& out, double value) {
-    if (!append_cents(out, value)) {
-        append_number(out, value);
+// A cell a workbook cannot hold as it is, written as its text form: a date-time before 1900, an
+// infinite real.
+bool needs_text_form(const Column& column, std::size_t row) noexcept {
+    const std::uint64_t payload = column.payload()[row];
+    switch (column.kinds()[row]) {
+        case CellKind::datetime:
+            return !datetime_to_serial(DateTime{static_cast<std::int64_t>(payload)});
+        case CellKind::real:
+            return !std::isfinite(std::bit_cast<double>(payload));
+        default:
+            return false;
     }
 }
 
@@ -190,6 +183,41 @@ std::uint32_t SharedStrings::find(std::string_view text) const {
 
 // ---- workbook ---------------------------------------------------------------------------------
 
+// Which entries of the column's text pool its cells hold, the text forms of the cells a workbook
+// cannot hold as they are (in row order), and how many cells refer to a shared string.
+struct WorkbookWriter::ColumnTexts {
+    std::vector<bool> used;
+    std::vector<std::string> text_forms;
+    std::uint64_t references = 0;
+};
+
+WorkbookWriter::ColumnTexts WorkbookWriter::look_through(const Column& column) {
+    ColumnTexts texts;
+    const auto kinds = column.kinds();
+    const auto payload = column.payload();
+    for (std::size_t row = 0; row < kinds.size(); ++row) {
+        switch (kinds[row]) {
+            case CellKind::text:
+                if (texts.used.empty()) {
+                    texts.used.resize(column.pool()->size());
+                }
+                texts.used[static_cast<std::uint32_t>(payload[row])] = true;
+                ++texts.references;
+                break;
+            case CellKind::datetime:
+            case CellKind::real:
+                if (needs_text_form(column, row)) {
+                    texts.text_forms.push_back(text_form(column.cell(row)));
+                    ++texts.references;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return texts;
+}
+
 WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>> sheets,
                                std::optional<SheetChart> chart)
     : sheets_(std::move(sheets)), chart_(std::move(chart)) {
@@ -206,6 +234,24 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             chart_.reset();
         }
     }
+    // Each column is looked through on a helper thread, ahead of the sharing of its texts here.
+    std::vector<const Column*> columns;
+    for (const auto& sheet : sheets_) {
+        for (const auto& column : sheet.second->columns()) {
+            columns.push_back(column.get());
+        }
+    }
+    std::vector<std::promise<ColumnTexts>> looked(columns.size());
+    const std::jthread helper([&](const std::stop_token& stop) {
+        for (std::size_t i = 0; i < columns.size() && !stop.stop_requested(); ++i) {
+            try {
+                looked[i].set_value(look_through(*columns[i]));
+            } catch (...) {
+                looked[i].set_exception(std::current_exception());
+            }
+        }
+    });
+    std::size_t next_column = 0;
     std::vector<std::string> folded_names;
     for (const auto& [name, table] : sheets_) {
         check_sheet_name(name);
@@ -225,40 +271,8 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
             strings_.add(column_name);
             strings_.count_reference();
         }
-        for (const auto& column : table->columns()) {
-            const auto kinds = column->kinds();
-            std::vector<std::uint32_t>* positions = nullptr;
-            for (std::size_t row = 0; row < kinds.size(); ++row) {
-                switch (kinds[row]) {
-                    case CellKind::text: {
-                        if (!positions) {
-                            auto& slot = pool_positions_[column->pool().get()];
-                            slot.resize(column->pool()->size(), UNSEEN);
-                            positions = &slot;
-                        }
-                        const auto index = static_cast<std::uint32_t>(column->payload()[row]);
-                        if ((*positions)[index] == UNSEEN) {
-                            (*positions)[index] = strings_.add(column->text_at(row));
-                        }
-                        strings_.count_reference();
-                        break;
-                    }
-                    case CellKind::datetime:
-                        if (!datetime_to_serial(DateTime{static_cast<std::int64_t>(column->payload()[row])})) {
-                            strings_.add_owned(text_form(column->cell(row)));
-                            strings_.count_reference();
-                        }
-                        break;
-                    case CellKind::real:
-                        if (!std::isfinite(column->real_at(row))) {
-                            strings_.add_owned(text_form(column->cell(row)));
-                            strings_.count_reference();
-                        }
-                        break;
-                    default:
-                        break;
-                }
-            }
+        for (std::size_t c = 0; c < table->column_count(); ++c, ++next_column) {
+            share_texts(*columns[next_column], looked[next_column].get_future().get());
         }
     }
     layouts_.reserve(sheets_.size());
@@ -273,146 +287,68 @@ WorkbookWriter::WorkbookWriter(std::vector<std::pair<std::string, const Table*>>
     }
 }
 
-void WorkbookWriter::write_sheet(ZipWriter& zip, std::size_t index) const {
-    const Table& table = *sheets_[index].second;
-    const SheetLayout& layout = layouts_[index];
-    const std::size_t columns = table.column_count();
-    std::vector<std::string> letters;
-    letters.reserve(columns);
-    for (std::size_t c = 0; c < columns; ++c) {
-        letters.push_back(column_letters(c));
+void WorkbookWriter::share_texts(const Column& column, ColumnTexts texts) {
+    for (std::string& text_form : texts.text_forms) {
+        strings_.add_owned(std::move(text_form));
     }
-    struct ColumnView {
-        const Column* column;
-        const CellKind* kinds;
-        const std::uint64_t* payload;
-        const std::vector<std::uint32_t>* positions;
-        std::string_view date_open;  // a date cell's style and the opening of its value
-    };
-    std::vector<std::string> date_opens;
-    date_opens.reserve(columns);
-    std::vector<ColumnView> views;
-    for (std::size_t c = 0; c < columns; ++c) {
-        const Column* column = table.column(c).get();
-        const auto found = pool_positions_.find(column->pool().get());
-        date_opens.push_back(" s=\"" + std::to_string(styles_.of(layout.dates[c])) + "\"><v>");
-        views.push_back({column, column->kinds().data(), column->payload().data(),
-                         found == pool_positions_.end() ? nullptr : &found->second, date_opens.back()});
+    strings_.count_references(texts.references);
+    if (texts.used.empty()) {
+        return;
     }
+    // The texts are shared in the pool's order, the order they lie in memory, not in the rows'
+    // order, which a sort or a filter has shuffled: one pass through memory instead of a jump
+    // for every text, and the shared strings' order is free.
+    const StringPool& pool = *column.pool();
+    std::vector<std::uint32_t>& positions = positions_of(pool);
+    for (std::uint32_t index = 0; index < texts.used.size(); ++index) {
+        if (texts.used[index] && positions[index] == UNSEEN) {
+            positions[index] = strings_.add(pool.get(index));
+        }
+    }
+}
 
-    std::string out;
-    out.reserve(1 << 20);
-    const auto drain = [&] {
-        zip.write(out);
-        out.clear();
+std::vector<std::uint32_t>& WorkbookWriter::positions_of(const StringPool& pool) {
+    auto& positions = pool_positions_[&pool];
+    positions.resize(pool.size(), UNSEEN);
+    return positions;
+}
+
+void WorkbookWriter::write_shared_strings(ZipWriter& zip) const {
+    // Pieces of whole texts: where each begins.
+    std::vector<std::size_t> starts{0};
+    std::size_t gathered = 0;
+    const auto& texts = strings_.texts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        gathered += texts[i].size() + "<si><t></t></si>"sv.size();
+        if (gathered >= SHARED_STRINGS_PIECE && i + 1 < texts.size()) {
+            starts.push_back(i + 1);
+            gathered = 0;
+        }
+    }
+    const auto piece = [&](std::size_t index, std::string& room) -> std::string_view {
+        room.clear();
+        if (index == 0) {
+            room += XML_HEAD;
+            room += "<sst xmlns=\"";
+            room += MAIN_NS;
+            room += "\" count=\"";
+            append_number(room, strings_.reference_count());
+            room += "\" uniqueCount=\"";
+            append_number(room, strings_.unique_count());
+            room += "\">";
+        }
+        const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : texts.size();
+        for (std::size_t i = starts[index]; i < end; ++i) {
+            room += needs_space_preserve(texts[i]) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            append_xml_text(room, texts[i]);
+            room += "</t></si>";
+        }
+        if (index + 1 == starts.size()) {
+            room += "</sst>";
+        }
+        return room;
     };
-    out += XML_HEAD;
-    out += "<worksheet xmlns=\"";
-    out += MAIN_NS;
-    out += "\" xmlns:r=\"";
-    out += REL_NS;
-    out += "\"><dimension ref=\"A1";
-    if (columns > 0) {
-        out += ':';
-        out += letters.back();
-        append_number(out, table.row_count() + 1);
-    }
-    out += "\"/>";
-    append_layout_before_cells(out, layout, index == 0);
-    out += "<sheetData>";
-    if (columns > 0) {
-        const std::string header_open = "<c t=\"s\" s=\"" + std::to_string(styles_.header()) + "\"><v>";
-        out += "<row r=\"1\">";
-        for (const auto& name : table.names()) {
-            out += header_open;
-            append_number(out, strings_.find(name));
-            out += "</v></c>";
-        }
-        out += "</row>";
-    }
-    const auto append_shared = [&](std::string_view text) {
-        out += " t=\"s\"><v>"sv;
-        append_number(out, strings_.find(text));
-        out += "</v></c>";
-    };
-    std::string scratch;
-    for (std::size_t row = 0; row < table.row_count(); ++row) {
-        const std::size_t row_number = row + 2;
-        out += "<row r=\""sv;
-        append_number(out, row_number);
-        out += "\">"sv;
-        // A cell after an empty one names its place; the others follow on from the previous cell.
-        bool after_gap = false;
-        for (std::size_t c = 0; c < columns; ++c) {
-            const ColumnView& view = views[c];
-            const CellKind kind = view.kinds[row];
-            if (kind == CellKind::missing) {
-                after_gap = true;
-                continue;
-            }
-            out += "<c"sv;
-            if (after_gap) {
-                out += " r=\""sv;
-                out += letters[c];
-                append_number(out, row_number);
-                out += '"';
-                after_gap = false;
-            }
-            const std::uint64_t payload = view.payload[row];
-            switch (kind) {
-                case CellKind::integer:
-                    out += "><v>"sv;
-                    append_number(out, static_cast<std::int64_t>(payload));
-                    out += "</v></c>"sv;
-                    break;
-                case CellKind::real: {
-                    const double value = view.column->real_at(row);
-                    if (std::isfinite(value)) {
-                        out += "><v>"sv;
-                        append_real(out, value);
-                        out += "</v></c>"sv;
-                    } else {
-                        scratch = text_form(CellRef::real(value));
-                        append_shared(scratch);
-                    }
-                    break;
-                }
-                case CellKind::boolean:
-                    out += payload ? " t=\"b\"><v>1</v></c>"sv : " t=\"b\"><v>0</v></c>"sv;
-                    break;
-                case CellKind::text:
-                    out += " t=\"s\"><v>"sv;
-                    append_number(out, (*view.positions)[static_cast<std::uint32_t>(payload)]);
-                    out += "</v></c>"sv;
-                    break;
-                case CellKind::datetime: {
-                    const DateTime value{static_cast<std::int64_t>(payload)};
-                    if (const auto serial = datetime_to_serial(value)) {
-                        out += view.date_open;
-                        append_number(out, *serial);
-                        out += "</v></c>"sv;
-                    } else {
-                        scratch = format_datetime(value);
-                        append_shared(scratch);
-                    }
-                    break;
-                }
-                case CellKind::missing:
-                    break;
-            }
-        }
-        out += "</row>"sv;
-        if (out.size() >= (1 << 20)) {
-            drain();
-        }
-    }
-    out += "</sheetData>";
-    append_layout_after_cells(out, table);
-    if (index == 0 && chart_) {
-        out += "<drawing r:id=\"rId1\"/>";
-    }
-    out += "</worksheet>";
-    drain();
+    zip.add_entry("xl/sharedStrings.xml", starts.size(), piece);
 }
 
 void WorkbookWriter::write(const std::filesystem::path& path) {
@@ -439,11 +375,7 @@ void WorkbookWriter::write(const std::filesystem::path& path, std::uint64_t zip6
 void WorkbookWriter::write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                                    std::uint64_t zip64_from) {
     ZipWriter zip(path, COMPRESSION_LEVEL, zip64_parts, zip64_from);
-    const auto part = [&](std::string_view name, const std::string& content) {
-        zip.begin_entry(name);
-        zip.write(content);
-        zip.end_entry();
-    };
+    const auto part = [&](std::string_view name, std::string_view content) { zip.add_entry(name, content); };
     const std::size_t count = sheets_.size();
 
     std::string text(XML_HEAD);
@@ -480,12 +412,8 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
         "Target=\"xl/workbook.xml\"/></Relationships>";
     part("_rels/.rels", text);
 
-    text = XML_HEAD;
-    text += "<workbook xmlns=\"";
-    text += MAIN_NS;
-    text += "\" xmlns:r=\"";
-    text += REL_NS;
-    text += "\"><bookViews><workbookView/></bookViews><sheets>";
+    text = root_opening("workbook");
+    text += "><bookViews><workbookView/></bookViews><sheets>";
     for (std::size_t i = 0; i < count; ++i) {
         text += "<sheet name=\"";
         append_escaped_xml(text, sheets_[i].first);
@@ -529,9 +457,10 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
     part("xl/styles.xml", styles_.xml());
 
     for (std::size_t i = 0; i < count; ++i) {
-        zip.begin_entry("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
-        write_sheet(zip, i);
-        zip.end_entry();
+        const SheetXml sheet(*sheets_[i].second, layouts_[i], styles_, strings_, pool_positions_, i == 0,
+                             i == 0 && chart_);
+        zip.add_entry("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", sheet.piece_count(),
+                      [&sheet](std::size_t index, std::string& room) { return sheet.piece(index, room); });
     }
 
     if (chart_) {
@@ -541,27 +470,7 @@ void WorkbookWriter::write_archive(const std::filesystem::path& path, const std:
         part(CHART_PART, chart_xml(*chart_, *sheets_.front().second, sheets_.front().first));
     }
 
-    zip.begin_entry("xl/sharedStrings.xml");
-    text = XML_HEAD;
-    text += "<sst xmlns=\"";
-    text += MAIN_NS;
-    text += "\" count=\"";
-    append_number(text, strings_.reference_count());
-    text += "\" uniqueCount=\"";
-    append_number(text, strings_.unique_count());
-    text += "\">";
-    for (const std::string_view shared : strings_.texts()) {
-        text += needs_space_preserve(shared) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-        append_xml_text(text, shared);
-        text += "</t></si>";
-        if (text.size() >= (1 << 20)) {
-            zip.write(text);
-            text.clear();
-        }
-    }
-    text += "</sst>";
-    zip.write(text);
-    zip.end_entry();
+    write_shared_strings(zip);
 
     zip.finish();
     uncompressed_size_ = zip.uncompressed_total();

@@ -15,6 +15,7 @@
 #include "core/table.h"
 #include "file_io/xlsx_chart.h"
 #include "file_io/xlsx_sheet_layout.h"
+#include "file_io/xlsx_sheet_xml.h"
 #include "file_io/xlsx_styles.h"
 
 namespace loomtide {
@@ -41,6 +42,7 @@ public:
     std::size_t unique_count() const noexcept { return texts_.size(); }
     std::uint64_t reference_count() const noexcept { return references_; }
     void count_reference() noexcept { ++references_; }
+    void count_references(std::uint64_t count) noexcept { references_ += count; }
     const std::vector<std::string_view>& texts() const noexcept { return texts_; }
 
 private:
@@ -83,7 +85,14 @@ public:
 private:
     void write_archive(const std::filesystem::path& path, const std::set<std::string>& zip64_parts,
                        std::uint64_t zip64_from);
-    void write_sheet(class ZipWriter& zip, std::size_t index) const;
+    /// What the cells of one column hold for the shared strings.
+    struct ColumnTexts;
+    /// Looks through a column's cells; safe on any thread.
+    static ColumnTexts look_through(const Column& column);
+    /// Adds the texts that `look_through` found to the shared strings.
+    void share_texts(const Column& column, ColumnTexts texts);
+    std::vector<std::uint32_t>& positions_of(const StringPool& pool);
+    void write_shared_strings(class ZipWriter& zip) const;
 
     std::vector<std::pair<std::string, const Table*>> sheets_;
     std::optional<SheetChart> chart_;
@@ -91,7 +100,7 @@ private:
     WorkbookStyles styles_;
     SharedStrings strings_;
     // Per text pool, the shared-string position of each pool entry (UINT32_MAX while unseen).
-    std::unordered_map<const StringPool*, std::vector<std::uint32_t>> pool_positions_;
+    PoolPositions pool_positions_;
     std::uint64_t uncompressed_size_ = 0;
 };
 

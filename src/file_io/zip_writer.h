@@ -1,24 +1,18 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "file_io/output_file.h"
-
-struct isal_zstream;
 
 namespace loomtide {
 
@@ -34,17 +28,31 @@ private:
     std::string entry_;
 };
 
-/// A streaming writer of a ZIP archive (deflated entries, no data descriptors): each entry's data
-/// is compressed as it arrives (ISA-L's deflate, `level` 0 to 3) and its sizes are written back into its local header
-/// when it ends, so the archive is built in one pass and never held in memory. ZIP64 records are written only where a
-/// value reaches `zip64_from` (the ZIP limit of 4 GiB by default, lower in tests): the sizes of the entries named in
-/// `zip64_entries`, in their local header and in the central directory; an entry's offset; the central directory's
-/// offset, size and entry count. An entry not named whose sizes reach the threshold raises ZipEntryTooLarge. Failures
-/// of the file system raise std::system_error.
+class PieceDeflater;
+
+/// The CRC-32 of two runs of bytes joined, from each one's CRC-32 and the second one's length.
+std::uint32_t joined_crc32(std::uint32_t first, std::uint32_t second, std::uint64_t second_length) noexcept;
+
+/// A streaming writer of a ZIP archive (deflated entries, no data descriptors). A large entry is
+/// written piece by piece: the pieces are made and deflated (ISA-L's deflate, `level` 0 to 3) on
+/// two threads at once, the caller's and a helper, and written in order, a few at a time, so the
+/// archive is built in one pass and never held in memory. Each piece is deflated on its own and
+/// ends on a byte boundary, so that the pieces' deflate data joined in order is the entry's; the
+/// entry's CRC-32 is combined from theirs. An entry's sizes are written back into its local header
+/// when it ends. ZIP64 records are written only where a value reaches `zip64_from` (the ZIP limit
+/// of 4 GiB by default, lower in tests): the sizes of the entries named in `zip64_entries`, in
+/// their local header and in the central directory; an entry's offset; the central directory's
+/// offset, size and entry count. An entry not named whose sizes reach the threshold raises
+/// ZipEntryTooLarge. Failures of the file system raise std::system_error.
 class ZipWriter {
 public:
     /// The ZIP limit: 0xFFFFFFFF itself marks a value kept in a ZIP64 record.
     static constexpr std::uint64_t ZIP64_FROM = std::numeric_limits<std::uint32_t>::max();
+
+    /// Makes piece `index` of an entry and returns its bytes, which must stay valid until the
+    /// maker is called again on the same thread. `room` is memory the maker may use as it likes,
+    /// kept between its calls on one thread. Called on two threads at once.
+    using PieceMaker = std::function<std::string_view(std::size_t index, std::string& room)>;
 
     ZipWriter(const std::filesystem::path& path, int level, std::set<std::string> zip64_entries = {},
               std::uint64_t zip64_from = ZIP64_FROM);
@@ -52,10 +60,10 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
-    void begin_entry(std::string_view name);
-    /// Compresses `data` into the open entry.
-    void write(std::string_view data);
-    void end_entry();
+    /// An entry held whole in memory.
+    void add_entry(std::string_view name, std::string_view content);
+    /// An entry of `pieces` pieces (at least one), each made by `make`.
+    void add_entry(std::string_view name, std::size_t pieces, const PieceMaker& make);
     /// Writes the central directory and closes the file.
     void finish();
 
@@ -71,18 +79,8 @@ private:
         std::uint64_t uncompressed = 0;
         std::uint64_t offset = 0;
     };
-    struct Block {
-        std::string bytes;
-        bool last = false;  // the entry's final bytes
-    };
-    static constexpr std::size_t BLOCK_BYTES = 1 << 20;
-    static constexpr std::size_t QUEUED_BLOCKS = 2;
-    void hand_over(bool last);
-    void wait_idle();
-    void compress_blocks() noexcept;
-    void compress(std::string_view bytes, bool last);
-    void deflate_into_file(bool last);
-    void check_sizes_fit() const;
+    void begin_entry(std::string_view name);
+    void end_entry();
     bool reaches_zip64(std::uint64_t value) const noexcept { return value >= zip64_from_; }
     std::uint64_t position() const noexcept { return file_.position(); }
 
@@ -90,27 +88,11 @@ private:
     int level_;
     std::set<std::string> zip64_entries_;
     std::uint64_t zip64_from_;
-    std::unique_ptr<isal_zstream> stream_;
-    std::vector<std::uint8_t> level_buffer_;  // the working memory that the level asks for
+    std::unique_ptr<PieceDeflater> deflater_;  // the caller's thread's
     std::vector<Entry> entries_;
-    std::string scratch_;
     std::uint16_t dos_time_ = 0;
     std::uint16_t dos_date_ = 0;
     std::uint64_t uncompressed_total_ = 0;
-
-    // The caller's thread gathers bytes into blocks; the compressing thread alone touches the
-    // stream, `scratch_`, the open entry's CRC and compressed size and the file while blocks are
-    // queued or compressed (the caller waits for it to be idle before it uses them). They meet
-    // under `mutex_`.
-    std::string gathering_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Block> queued_;
-    std::vector<std::string> spare_;  // compressed blocks' memory, for the next ones
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::exception_ptr failure_;
-    std::thread worker_;
 };
 
 }  // namespace loomtide

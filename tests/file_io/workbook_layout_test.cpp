@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/cell_ops.h"
 #include "file_io/export.h"
 #include "file_io/reading.h"
 #include "file_io/split_files.h"
@@ -198,21 +200,37 @@ TEST(WorkbookLayout, FixtureWorkbooksReadBackAsWritten) {
     EXPECT_GE(sheets, 8);
 }
 
-// A table the size of a large export, with every kind of cell: read back unchanged.
+// A table the size of a large export, with every kind of cell: read back unchanged. A text held
+// by many cells, or by cells of two columns, is shared once, beside the text form of a date
+// before 1900 among the texts of a column.
 TEST(WorkbookLayout, HundredThousandRowsReadBackAsWritten) {
     TempDir dir;
-    std::vector<Cell> ids, customers, dates, amounts, flags;
+    std::vector<Cell> ids, customers, dates, amounts, flags, notes, notes_read;
     for (int row = 0; row < 100'000; ++row) {
         ids.push_back(I(1'000'000 + row));
-        customers.push_back(T("customer " + std::to_string(row % 977)));
+        // Customers 977 to 1476 come only in the later rows.
+        customers.push_back(T("customer " + std::to_string(row % 977 + (row < 60'000 ? 0 : 500))));
         dates.push_back(row % 50 == 0 ? M() : D(2020 + row % 5, 1 + row % 12, 1 + row % 28, row % 3 ? 0 : row % 24));
         amounts.push_back(R(row * 0.25 + 0.1));
         flags.push_back(B(row % 2 == 0));
+        notes.push_back(row == 70'000 ? D(1850, 1, 1)
+                                      : T(row % 3 ? "note " + std::to_string(row % 1200) : "customer 5"));
+        notes_read.push_back(row == 70'000 ? T(text_form(notes.back())) : notes.back());
     }
-    const Table table = make_table(
-        {{"OrderID", ids}, {"Customer", customers}, {"OrderDate", dates}, {"Amount", amounts}, {"Paid", flags}});
-    save_table(table, dir / "large.xlsx");
-    expect_same_table(read_table(dir / "large.xlsx"), table, "100,000 rows");
+    std::vector<std::pair<std::string, std::vector<Cell>>> columns = {{"OrderID", ids},     {"Customer", customers},
+                                                                      {"OrderDate", dates}, {"Amount", amounts},
+                                                                      {"Paid", flags},      {"Note", notes}};
+    save_table(make_table(columns), dir / "large.xlsx");
+    columns.back().second = notes_read;
+    const Table read_back = make_table(columns);
+    expect_same_table(read_table(dir / "large.xlsx"), read_back, "100,000 rows");
+    // Column names, customers, notes (one of them a customer too) and the old date's text, each once.
+    EXPECT_EQ(run_python_script(R"py(import re, sys, zipfile
+texts = re.findall(r"<si><t[^>]*>([^<]*)</t></si>", zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml").decode())
+print(len(texts), len(set(texts)))
+)py",
+                                dir / "large.xlsx", dir),
+              "2284 2284\n");
 }
 
 // The generated benchmark files, when their folder is named in BENCH_DATA.
