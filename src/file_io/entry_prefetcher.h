@@ -21,7 +21,8 @@ namespace loomtide {
 /// the bytes before it. The thread is stopped and joined when the reader is destroyed, also
 /// when reading stopped early or threw.
 ///
-/// Threads: construction, `read` and destruction belong to one thread, the reader's. The
+/// Threads: construction, `read` and destruction belong to the reader, one thread at a time
+/// (a reader may hand the prefetcher to a thread it starts and take it back by joining it). The
 /// inflating thread alone touches `entry_` between construction and destruction, and the two
 /// meet only under `mutex_` (the block queues, `finished_`, `stopping_`, `failure_`); `current_`
 /// and `taken_` are the reader's. libzip needs every use of one archive serialized, so while a

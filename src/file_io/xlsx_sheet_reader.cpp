@@ -15,55 +15,14 @@
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
 #include "file_io/read_failure.h"
-#include "file_io/xlsx_sheet_scanner.h"
+#include "file_io/xlsx_cell_pipeline.h"
+#include "file_io/xlsx_placed_cells.h"
 #include "file_io/xml_entry_parser.h"
 #include "file_io/xml_text.h"
 
 namespace loomtide {
 
 namespace {
-
-enum class CellType : std::uint8_t { number, shared, inline_text, formula_text, boolean, error, date_text };
-
-CellType cell_type(std::optional<std::string_view> t) noexcept {
-    if (!t) {
-        return CellType::number;
-    }
-    const std::string_view type = *t;
-    if (type == "s")
-        return CellType::shared;
-    if (type == "str")
-        return CellType::formula_text;
-    if (type == "inlineStr")
-        return CellType::inline_text;
-    if (type == "b")
-        return CellType::boolean;
-    if (type == "e")
-        return CellType::error;
-    if (type == "d")
-        return CellType::date_text;
-    return CellType::number;
-}
-
-// The leading digits' value, as from_chars reads it; no digits or too many give UINT64_MAX.
-// Written out because it runs for nearly every cell (row, reference and style).
-std::uint64_t parse_unsigned(std::string_view text) noexcept {
-    // Up to 19 digits cannot overflow.
-    constexpr std::size_t SAFE_DIGITS = 19;
-    std::uint64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-        if (digit > 9) {
-            break;
-        }
-        if (i >= SAFE_DIGITS && value > (UINT64_MAX - digit) / 10) {
-            return UINT64_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return i == 0 ? UINT64_MAX : value;
-}
 
 // Whether an _xHHHH_ escape may stand in the text; most texts are short, so a plain loop.
 bool may_hold_escape(std::string_view text) noexcept {
@@ -89,58 +48,23 @@ struct CellValue {
     std::string owned;  // time-of-day text
 };
 
-class SheetHandler : public SheetSink {
+class SheetHandler final : public PlacedCellSink {
 public:
-    // `source` counts the part's bytes read so far: memory is sized by them, not by the sizes
-    // the part declares.
-    SheetHandler(const SheetContext& context, const CountedSource& source)
+    explicit SheetHandler(const SheetContext& context)
         : context_(context),
-          source_(source),
           shared_texts_(context.strings.pool->size()),
           shared_bytes_(context.strings.pool->bytes()) {}
 
-    // The producer's own count of rows, trusted only so far as the bytes read allow.
-    void dimension(std::string_view ref) override {
-        const std::size_t colon = ref.rfind(':');
-        std::string_view last = colon == std::string_view::npos ? ref : ref.substr(colon + 1);
-        while (!last.empty() && !(last.front() >= '0' && last.front() <= '9')) {
-            last.remove_prefix(1);
-        }
-        expected_rows_ = std::min<std::uint64_t>(parse_unsigned(last), MAX_ROWS + 2);
-    }
+    void expected_rows(std::uint64_t rows) override { expected_rows_ = rows; }
 
-    void row(std::optional<std::string_view> r) override {
-        row_ = r ? parse_unsigned(*r) : row_ + 1;
-        column_ = SIZE_MAX;  // the first cell without `r` is column A
-    }
-
-    void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
-              std::optional<std::string_view> s) override {
-        if (r) {
-            std::size_t column = 0;
-            std::size_t i = 0;
-            for (; i < r->size() && (((*r)[i] >= 'A' && (*r)[i] <= 'Z') || ((*r)[i] >= 'a' && (*r)[i] <= 'z')); ++i) {
-                column = column * 26 + static_cast<std::size_t>(((*r)[i] & ~0x20) - 'A' + 1);
-                if (column > 1'000'000) {
-                    throw ReadFailure("a cell reference out of range");
-                }
-            }
-            if (column == 0) {
-                throw ReadFailure("a cell reference without a column");
-            }
-            column_ = column - 1;
-            if (i < r->size()) {
-                row_ = parse_unsigned(r->substr(i));
-            }
-        } else {
-            ++column_;
-        }
-        type_ = cell_type(t);
-        style_ = s ? parse_unsigned(*s) : 0;
-    }
-
-    void value(std::string_view text) override {
-        value_ = text;
+    // Memory is sized by the part's bytes read so far, not by the sizes the part declares.
+    void cell(const PlacedCell& cell) override {
+        row_ = cell.row;
+        column_ = cell.column;
+        type_ = cell.type;
+        style_ = cell.style;
+        value_ = cell.text;
+        bytes_read_ = cell.bytes_read;
         emit();
     }
 
@@ -290,7 +214,7 @@ private:
             // A marker or #N/A was written: its row is content, padded with missing cells.
             if (data_row >= data_rows_) {
                 const std::uint64_t width = std::max<std::uint64_t>(header_.size(), columns_.size());
-                check_cells_for_bytes(width * (data_row + 1), source_.delivered());
+                check_cells_for_bytes(width * (data_row + 1), bytes_read_);
                 data_rows_ = data_row + 1;
             }
             return;
@@ -302,7 +226,7 @@ private:
         // Every column is padded to the longest with missing cells: weigh them before they are built.
         if (data_row >= data_rows_ || column_ >= columns_.size()) {
             const std::uint64_t width = std::max<std::uint64_t>({header_.size(), columns_.size(), column_ + 1});
-            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), source_.delivered());
+            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), bytes_read_);
         }
         while (columns_.size() <= column_) {
             columns_.emplace_back(context_.strings.pool, reservation());
@@ -364,7 +288,7 @@ private:
     }
 
     // Cells that the bytes read so far could hold.
-    std::uint64_t cells_read_bytes_hold() const noexcept { return source_.delivered() / MIN_CELL_BYTES; }
+    std::uint64_t cells_read_bytes_hold() const noexcept { return bytes_read_ / MIN_CELL_BYTES; }
 
     // Rows each column is built for at first: the producer's count, within what the bytes read
     // so far could hold, so a false count cannot claim memory.
@@ -388,12 +312,12 @@ private:
         const auto texts =
             std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cells_read_bytes_hold());
         const auto bytes = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), source_.delivered());
+            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), bytes_read_);
         pool.reserve(static_cast<std::size_t>(shared_texts_ + texts), static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
-    const CountedSource& source_;
+    std::uint64_t bytes_read_ = 0;
     std::uint64_t row_ = 0;
     std::size_t column_ = SIZE_MAX;
     CellType type_ = CellType::number;
@@ -445,19 +369,27 @@ Table SheetHandler::finish() {
 
 }  // namespace
 
+namespace {
+
+Table read_cells(ByteSource& source, bool read_to_end, const SheetContext& context) {
+    SheetCellPipeline cells(source, read_to_end);
+    SheetHandler handler(context);
+    cells.replay(handler);
+    Table table = handler.finish();
+    cells.finish();
+    return table;
+}
+
+}  // namespace
+
 Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
-    CountedSource counted(source);
-    SheetHandler handler(context, counted);
-    SheetScanner(counted, handler).run();
-    return handler.finish();
+    return read_cells(source, false, context);
 }
 
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
+    // The scanning stops at the end of the cells; the entry is still checked whole.
     EntryPrefetcher entry(archive, index);
-    Table table = read_sheet_xml(entry, context);
-    // The scanner stops at the end of the cells; the entry is still checked whole.
-    entry.read_to_end();
-    return table;
+    return read_cells(entry, true, context);
 }
 
 }  // namespace loomtide
