@@ -139,16 +139,13 @@ const char* plain_ascii_end(const char* p, const char* end) noexcept {
         [](unsigned char ch) { return ch < 0x20 || ch >= 0x80 || ch == '<' || ch == '&'; });
 }
 
-// The end of an attribute value that holds nothing to resolve: its first quote, '<', reference or
-// control byte (blanks other than spaces among them).
+// Where an attribute value that holds nothing to resolve may end: at a quote, '<', a reference
+// or a control byte (blanks other than spaces among them). Spaces and !#$% stop it too, which
+// no cell attribute holds: one test for every byte below '(' costs less than one per stop.
 const char* plain_attribute_end(const char* p, const char* end) noexcept {
     return first_stop(
-        p, end,
-        [](std::uint64_t word) {
-            return bytes_equal(word, '"') | bytes_equal(word, '\'') | bytes_equal(word, '<') | bytes_equal(word, '&') |
-                   bytes_below(word, 0x20);
-        },
-        [](unsigned char ch) { return ch < 0x20 || ch == '"' || ch == '\'' || ch == '<' || ch == '&'; });
+        p, end, [](std::uint64_t word) { return bytes_below(word, '(') | bytes_equal(word, '<'); },
+        [](unsigned char ch) { return ch < '(' || ch == '<'; });
 }
 
 // Whether the bytes at `p` spell `literal`: a comparison of fixed size, which compilers inline.
