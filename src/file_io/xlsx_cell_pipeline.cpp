@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "file_io/xlsx_sheet_scanner.h"
 
@@ -84,20 +85,19 @@ private:
 
 SheetCellPipeline::SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes,
                                      std::size_t batch_count)
-    : source_(source), read_to_end_(read_to_end), batch_bytes_(std::max<std::size_t>(batch_bytes, 64)) {
+    : source_(source),
+      read_to_end_(read_to_end),
+      batch_bytes_(std::max<std::size_t>(batch_bytes, 64)),
+      rest_read_(rest_.get_future()) {
     // One batch filling, one being read and some waiting between them.
     for (std::size_t i = 0; i < std::max<std::size_t>(batch_count, 2); ++i) {
-        free_.push_back(new_batch(batch_bytes_));
+        batches_.give_back(new_batch(batch_bytes_));
     }
     worker_ = std::thread([this] { scan(); });
 }
 
 SheetCellPipeline::~SheetCellPipeline() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    batches_.stop();
     worker_.join();
 }
 
@@ -106,19 +106,14 @@ SheetCellPipeline::Batch SheetCellPipeline::new_batch(std::size_t capacity) cons
 }
 
 void SheetCellPipeline::take_free_batch(std::size_t room) {
-    {
-        std::unique_lock lock(mutex_);
-        if (writing_.size > 0) {
-            filled_.push_back(std::move(writing_));
-            changed_.notify_all();
-        }
-        changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
-        if (stopping_) {
-            throw Stopped{};
-        }
-        writing_ = std::move(free_.front());
-        free_.pop_front();
+    if (writing_.size > 0) {
+        batches_.pass_on(std::move(writing_));
     }
+    std::optional<Batch> batch = batches_.take_free();
+    if (!batch) {
+        throw Stopped{};
+    }
+    writing_ = std::move(*batch);
     writing_.size = 0;
     if (writing_.capacity < room) {
         // One long value: a batch of its own size, given back at the usual size once read.
@@ -138,67 +133,31 @@ void SheetCellPipeline::scan() noexcept {
     } catch (...) {
         failure = std::current_exception();
     }
-    {
-        const std::lock_guard lock(mutex_);
-        if (writing_.size > 0) {
-            filled_.push_back(std::move(writing_));
-        }
-        scanned_ = true;
-        scan_failure_ = failure;
+    if (writing_.size > 0) {
+        batches_.pass_on(std::move(writing_));
     }
-    changed_.notify_all();
-    std::exception_ptr rest_failure;
-    if (!failure && read_to_end_) {
-        try {
+    batches_.finish(failure);
+    try {
+        if (!failure && read_to_end_) {
             read_rest();
-        } catch (...) {
-            rest_failure = std::current_exception();
         }
+        rest_.set_value();
+    } catch (...) {
+        rest_.set_exception(std::current_exception());
     }
-    {
-        const std::lock_guard lock(mutex_);
-        rest_read_ = true;
-        rest_failure_ = rest_failure;
-    }
-    changed_.notify_all();
 }
 
 void SheetCellPipeline::read_rest() {
     const auto piece = std::make_unique_for_overwrite<char[]>(REST_PIECE_BYTES);
-    while (source_.read(piece.get(), REST_PIECE_BYTES) > 0) {
-        const std::lock_guard lock(mutex_);
-        if (stopping_) {
-            return;
-        }
+    while (source_.read(piece.get(), REST_PIECE_BYTES) > 0 && !batches_.stopped()) {
     }
 }
 
 void SheetCellPipeline::replay(PlacedCellSink& sink) {
-    Batch batch;
     std::uint64_t bytes_read = 0;
-    while (true) {
-        if (batch.bytes && batch.capacity > batch_bytes_) {
-            batch = new_batch(batch_bytes_);  // the memory of one long value goes back
-        }
-        {
-            std::unique_lock lock(mutex_);
-            if (batch.bytes) {
-                free_.push_back(std::move(batch));
-                batch = Batch{};
-                changed_.notify_all();
-            }
-            changed_.wait(lock, [this] { return scanned_ || !filled_.empty(); });
-            if (filled_.empty()) {
-                if (scan_failure_) {
-                    std::rethrow_exception(scan_failure_);
-                }
-                return;
-            }
-            batch = std::move(filled_.front());
-            filled_.pop_front();
-        }
-        const char* p = batch.bytes.get();
-        const char* const end = p + batch.size;
+    while (std::optional<Batch> batch = batches_.take_filled()) {
+        const char* p = batch->bytes.get();
+        const char* const end = p + batch->size;
         while (p < end) {
             const auto kind = static_cast<Record>(*p++);
             if (kind == Record::cell) {
@@ -219,15 +178,13 @@ void SheetCellPipeline::replay(PlacedCellSink& sink) {
                 p += sizeof bytes_read;
             }
         }
+        // The memory of one long value goes back.
+        batches_.give_back(batch->capacity > batch_bytes_ ? new_batch(batch_bytes_) : std::move(*batch));
     }
 }
 
 void SheetCellPipeline::finish() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return rest_read_; });
-    if (rest_failure_) {
-        std::rethrow_exception(rest_failure_);
-    }
+    rest_read_.get();
 }
 
 }  // namespace loomtide

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
+#include <future>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+#include "file_io/block_hand_off.h"
 #include "file_io/byte_source.h"
 #include "file_io/xlsx_placed_cells.h"
 
@@ -23,7 +21,8 @@ namespace loomtide {
 ///
 /// Threads: construction, `replay`, `finish` and destruction belong to the reader's thread. The
 /// scanning thread alone touches `source_` and `writing_` between construction and destruction;
-/// the two meet only under `mutex_` (the batch queues and every flag and failure beside them).
+/// the two meet only in `batches_` and in `rest_`, the outcome of reading the bytes after the
+/// cells.
 /// A source reading a ZIP archive (ZipEntryStream) keeps the reader off that archive while the
 /// pipeline lives.
 class SheetCellPipeline {
@@ -31,7 +30,7 @@ public:
     /// Starts scanning `source`; with `read_to_end`, the bytes after the cells are read to the
     /// source's end while the reader builds, so that a damaged stream or a wrong check there
     /// still fails (in `finish`).
-    SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes = 256 * 1024,
+    SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes = 128 * 1024,
                       std::size_t batch_count = 4);
     ~SheetCellPipeline();
     SheetCellPipeline(const SheetCellPipeline&) = delete;
@@ -55,22 +54,15 @@ private:
 
     void scan() noexcept;
     void read_rest();
-    void hand_over(bool last, std::exception_ptr failure);
     void take_free_batch(std::size_t room);
     Batch new_batch(std::size_t capacity) const;
 
     ByteSource& source_;
     bool read_to_end_;
     std::size_t batch_bytes_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Batch> free_;    // empty batches for the scanning thread
-    std::deque<Batch> filled_;  // batches waiting for the reader, in order
-    bool scanned_ = false;      // the scanning thread delivered its last batch
-    bool rest_read_ = false;    // and read the bytes after the cells, or failed
-    bool stopping_ = false;     // the reader is going away
-    std::exception_ptr scan_failure_;
-    std::exception_ptr rest_failure_;
+    BlockHandOff<Batch> batches_;
+    std::promise<void> rest_;
+    std::future<void> rest_read_;
     Batch writing_;  // the batch the scanning thread fills
     std::thread worker_;
 };
