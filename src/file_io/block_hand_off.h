@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -15,15 +17,24 @@ namespace loomtide {
 /// ends with `finish`, with its failure if it failed, which the reader meets after the blocks
 /// before it. `stop`, from the reader, makes a producer waiting for an empty block give up.
 ///
+/// A thread that finds no block waits until half of them are there for it, so that the two wake
+/// each other once per few blocks rather than once per block: waking a thread costs more than
+/// the work on a small block.
+///
 /// Threads: every member function may be called from either thread; all the state is under one
 /// mutex.
 template <typename Block>
 class BlockHandOff {
 public:
+    /// For `blocks` blocks, given with `give_back` before the threads start.
+    explicit BlockHandOff(std::size_t blocks) : wake_after_(std::max<std::size_t>(blocks / 2, 1)) {}
+
     /// An empty block for the producer, once one is free; none once the reader stopped.
     std::optional<Block> take_free() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+        if (free_.empty()) {
+            changed_.wait(lock, [this] { return stopping_ || free_.size() >= wake_after_; });
+        }
         if (stopping_) {
             return std::nullopt;
         }
@@ -33,11 +44,15 @@ public:
     }
 
     void pass_on(Block block) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             filled_.push_back(std::move(block));
+            wake = filled_.size() == wake_after_;
         }
-        changed_.notify_all();
+        if (wake) {
+            changed_.notify_all();
+        }
     }
 
     /// Nothing more will be passed on; `failure` ended the producing, if it is set.
@@ -54,7 +69,9 @@ public:
     /// is thrown (again at every later call).
     std::optional<Block> take_filled() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return finished_ || !filled_.empty(); });
+        if (filled_.empty()) {
+            changed_.wait(lock, [this] { return finished_ || filled_.size() >= wake_after_; });
+        }
         if (filled_.empty()) {
             if (failure_) {
                 std::rethrow_exception(failure_);
@@ -67,11 +84,15 @@ public:
     }
 
     void give_back(Block block) {
+        bool wake = false;
         {
             const std::lock_guard lock(mutex_);
             free_.push_back(std::move(block));
+            wake = free_.size() == wake_after_;
         }
-        changed_.notify_all();
+        if (wake) {
+            changed_.notify_all();
+        }
     }
 
     /// The reader is going away.
@@ -89,6 +110,7 @@ public:
     }
 
 private:
+    std::size_t wake_after_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Block> free_;

@@ -8,7 +8,9 @@ namespace loomtide {
 
 EntryPrefetcher::EntryPrefetcher(const ZipArchive& archive, std::uint64_t index, std::size_t buffer_bytes,
                                  std::size_t buffer_count)
-    : entry_(archive, index), buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)) {
+    : entry_(archive, index),
+      buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)),
+      blocks_(std::max<std::size_t>(buffer_count, 2)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(buffer_count, 2); ++i) {
         blocks_.give_back(Block{std::make_unique<char[]>(buffer_bytes_), 0});
     }

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "file_io/xlsx_sheet_scanner.h"
 
@@ -12,7 +13,7 @@ namespace loomtide {
 namespace {
 
 // A batch is a run of records, each a kind byte and what that kind holds.
-enum class Record : char { cell, expected_rows, bytes_read };
+enum class Record : char { cell, near_cell, expected_rows, bytes_read };
 
 // A cell record's fixed part; its text follows it.
 struct CellHeader {
@@ -22,6 +23,18 @@ struct CellHeader {
     std::uint32_t size;
     CellType type;
 };
+
+// The fixed part of most cells' records, a quarter of the size: in the row of the cell before or
+// the next one, with a column, format and text size below 65536.
+struct NearCellHeader {
+    std::uint16_t column;
+    std::uint16_t style;
+    std::uint16_t size;
+    CellType type;
+    std::uint8_t row_step;  // 1 in the row after the cell before, else 0
+};
+
+constexpr std::uint64_t NEAR_MOST = UINT16_MAX;
 
 constexpr std::size_t REST_PIECE_BYTES = 64 * 1024;
 
@@ -37,17 +50,22 @@ public:
         put(Record::expected_rows, &rows, sizeof rows);
     }
 
+    // Less to write here and to read on the other thread: records are as short as they can be.
     void cell(const PlacedCell& cell) override {
         note_bytes_read();
-        // Values are bounded by the scanner's limits, far below 4 GB.
-        assert(cell.text.size() <= UINT32_MAX);
-        const CellHeader header{cell.row, cell.column, cell.style, static_cast<std::uint32_t>(cell.text.size()),
-                                cell.type};
-        char* const out = room(1 + sizeof header + cell.text.size());
-        *out = static_cast<char>(Record::cell);
-        std::memcpy(out + 1, &header, sizeof header);
-        if (!cell.text.empty()) {
-            std::memcpy(out + 1 + sizeof header, cell.text.data(), cell.text.size());
+        const std::uint64_t row_step = cell.row - last_row_;  // a row before the last wraps round, far
+        last_row_ = cell.row;
+        if (row_step <= 1 && cell.column <= NEAR_MOST && cell.style <= NEAR_MOST && cell.text.size() <= NEAR_MOST) {
+            const NearCellHeader header{static_cast<std::uint16_t>(cell.column), static_cast<std::uint16_t>(cell.style),
+                                        static_cast<std::uint16_t>(cell.text.size()), cell.type,
+                                        static_cast<std::uint8_t>(row_step)};
+            put_cell(Record::near_cell, header, cell.text);
+        } else {
+            // Values are bounded by the scanner's limits, far below 4 GB.
+            assert(cell.text.size() <= UINT32_MAX);
+            const CellHeader header{cell.row, cell.column, cell.style, static_cast<std::uint32_t>(cell.text.size()),
+                                    cell.type};
+            put_cell(Record::cell, header, cell.text);
         }
     }
 
@@ -58,6 +76,16 @@ private:
         if (counted_.delivered() != bytes_read_) {
             bytes_read_ = counted_.delivered();
             put(Record::bytes_read, &bytes_read_, sizeof bytes_read_);
+        }
+    }
+
+    template <typename Header>
+    void put_cell(Record kind, const Header& header, std::string_view text) {
+        char* const out = room(1 + sizeof header + text.size());
+        *out = static_cast<char>(kind);
+        std::memcpy(out + 1, &header, sizeof header);
+        if (!text.empty()) {
+            std::memcpy(out + 1 + sizeof header, text.data(), text.size());
         }
     }
 
@@ -81,6 +109,7 @@ private:
     SheetCellPipeline& pipeline_;
     const CountedSource& counted_;
     std::uint64_t bytes_read_ = 0;
+    std::uint64_t last_row_ = 0;  // of the cell written last
 };
 
 SheetCellPipeline::SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes,
@@ -88,6 +117,7 @@ SheetCellPipeline::SheetCellPipeline(ByteSource& source, bool read_to_end, std::
     : source_(source),
       read_to_end_(read_to_end),
       batch_bytes_(std::max<std::size_t>(batch_bytes, 64)),
+      batches_(std::max<std::size_t>(batch_count, 2)),
       rest_read_(rest_.get_future()) {
     // One batch filling, one being read and some waiting between them.
     for (std::size_t i = 0; i < std::max<std::size_t>(batch_count, 2); ++i) {
@@ -155,15 +185,26 @@ void SheetCellPipeline::read_rest() {
 
 void SheetCellPipeline::replay(PlacedCellSink& sink) {
     std::uint64_t bytes_read = 0;
+    std::uint64_t row = 0;
     while (std::optional<Batch> batch = batches_.take_filled()) {
         const char* p = batch->bytes.get();
         const char* const end = p + batch->size;
         while (p < end) {
             const auto kind = static_cast<Record>(*p++);
-            if (kind == Record::cell) {
+            if (kind == Record::near_cell) {
+                NearCellHeader header;
+                std::memcpy(&header, p, sizeof header);
+                p += sizeof header;
+                row += header.row_step;
+                const PlacedCell cell{
+                    row, header.column, header.style, header.type, std::string_view(p, header.size), bytes_read};
+                p += header.size;
+                sink.cell(cell);
+            } else if (kind == Record::cell) {
                 CellHeader header;
                 std::memcpy(&header, p, sizeof header);
                 p += sizeof header;
+                row = header.row;
                 const PlacedCell cell{
                     header.row, header.column, header.style, header.type, std::string_view(p, header.size), bytes_read};
                 p += header.size;

@@ -367,11 +367,6 @@ Table SheetHandler::finish() {
     return Table(header_names(header_), std::move(built));
 }
 
-// The inflated bytes ahead of the scanning: two buffers of half a megabyte keep the scanner fed,
-// and with its own buffer and the cell batches the reading holds under three megabytes beside
-// the table, whatever the sheet's size.
-constexpr std::size_t ENTRY_BUFFER_BYTES = 512 * 1024;
-
 Table read_cells(ByteSource& source, bool read_to_end, const SheetContext& context) {
     SheetCellPipeline cells(source, read_to_end);
     SheetHandler handler(context);
@@ -389,7 +384,7 @@ Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
 
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
     // The scanning stops at the end of the cells; the entry is still checked whole.
-    EntryPrefetcher entry(archive, index, ENTRY_BUFFER_BYTES);
+    EntryPrefetcher entry(archive, index);
     return read_cells(entry, true, context);
 }
 

@@ -81,15 +81,17 @@ std::string sheet(const std::string& rows) {
     return "<worksheet><dimension ref=\"A1:C40\"/><sheetData>" + rows + "</sheetData></worksheet>";
 }
 
-// Rows of short cells, one long value among them, cells without references after the first.
+// Rows of short cells, one long value among them, cells without references after the first; a
+// far column, a large format, skipped rows and a row out of order, which take longer records.
 std::string many_rows() {
     std::string rows;
     for (int i = 1; i <= 40; ++i) {
-        const std::string n = std::to_string(i);
+        const std::string n = std::to_string(i > 30 ? i + 3 : i);
         rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"2\"><v>" + n + "</v></c><c t=\"inlineStr\"><is><t>" +
-                (i == 20 ? std::string(5000, 'x') : "t" + n) + "</t></is></c><c t=\"b\"><v>1</v></c></row>";
+                (i == 20 ? std::string(70'000, 'x') : "t" + n) + "</t></is></c><c t=\"b\"><v>1</v></c>" +
+                (i == 25 ? "<c r=\"DAAA25\" s=\"70000\"><v>far</v></c>" : "") + "</row>";
     }
-    return sheet(rows);
+    return sheet(rows + "<row r=\"7\"><c><v>back</v></c></row>");
 }
 
 TEST(SheetCellPipeline, DeliversThePlacedCellsInOrderWhateverTheBatches) {
@@ -97,6 +99,8 @@ TEST(SheetCellPipeline, DeliversThePlacedCellsInOrderWhateverTheBatches) {
     for (const std::size_t piece : {std::size_t{7}, std::size_t{1} << 20}) {
         const std::string expected = direct_log(xml, piece);
         ASSERT_NE(expected.find("20:1 t2 s0 [xxxxx"), std::string::npos) << expected;
+        ASSERT_NE(expected.find("25:71006 t0 s70000 [far]"), std::string::npos) << expected;
+        ASSERT_NE(expected.find("7:0 t0 s0 [back]"), std::string::npos) << expected;
         // Batches smaller than one cell, than the long value, and roomy ones.
         for (const std::size_t batch : {std::size_t{1}, std::size_t{200}, std::size_t{1} << 20}) {
             TextSource source(xml, piece);
