@@ -36,6 +36,27 @@ struct NearCellHeader {
 
 constexpr std::uint64_t NEAR_MOST = UINT16_MAX;
 
+// Most values are a few bytes long: they are copied here in two overlapping pieces of a fixed
+// size, without the call a library copy costs.
+void copy_text(char* out, const char* in, std::size_t size) noexcept {
+    if (size > 32) {
+        std::memcpy(out, in, size);
+    } else if (size >= 16) {
+        std::memcpy(out, in, 16);
+        std::memcpy(out + size - 16, in + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + size - 8, in + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + size - 4, in + size - 4, 4);
+    } else if (size > 0) {
+        out[0] = in[0];
+        out[size / 2] = in[size / 2];
+        out[size - 1] = in[size - 1];
+    }
+}
+
 constexpr std::size_t REST_PIECE_BYTES = 64 * 1024;
 
 }  // namespace
@@ -84,9 +105,7 @@ private:
         char* const out = room(1 + sizeof header + text.size());
         *out = static_cast<char>(kind);
         std::memcpy(out + 1, &header, sizeof header);
-        if (!text.empty()) {
-            std::memcpy(out + 1 + sizeof header, text.data(), text.size());
-        }
+        copy_text(out + 1 + sizeof header, text.data(), text.size());
     }
 
     void put(Record kind, const void* payload, std::size_t size) {

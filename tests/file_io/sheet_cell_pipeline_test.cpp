@@ -81,15 +81,17 @@ std::string sheet(const std::string& rows) {
     return "<worksheet><dimension ref=\"A1:C40\"/><sheetData>" + rows + "</sheetData></worksheet>";
 }
 
-// Rows of short cells, one long value among them, cells without references after the first; a
-// far column, a large format, skipped rows and a row out of order, which take longer records.
+// Rows of values of every length up to some forty bytes, one long value among them, cells
+// without references after the first; a far column, a large format, skipped rows and a row out
+// of order, which take longer records.
 std::string many_rows() {
     std::string rows;
     for (int i = 1; i <= 40; ++i) {
         const std::string n = std::to_string(i > 30 ? i + 3 : i);
         rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" s=\"2\"><v>" + n + "</v></c><c t=\"inlineStr\"><is><t>" +
-                (i == 20 ? std::string(70'000, 'x') : "t" + n) + "</t></is></c><c t=\"b\"><v>1</v></c>" +
-                (i == 25 ? "<c r=\"DAAA25\" s=\"70000\"><v>far</v></c>" : "") + "</row>";
+                (i == 20 ? std::string(70'000, 'x') : "t" + n + std::string(i, '.')) +
+                "</t></is></c><c t=\"b\"><v>1</v></c>" + (i == 25 ? "<c r=\"DAAA25\" s=\"70000\"><v>far</v></c>" : "") +
+                "</row>";
     }
     return sheet(rows + "<row r=\"7\"><c><v>back</v></c></row>");
 }
