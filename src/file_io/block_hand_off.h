@@ -55,12 +55,15 @@ public:
         }
     }
 
-    /// Nothing more will be passed on; `failure` ended the producing, if it is set.
+    /// Nothing more will be passed on; `failure` ended the producing, if it is set. The empty
+    /// blocks are freed now, while the reader may still be building what it reads at its largest.
     void finish(std::exception_ptr failure) {
+        std::deque<Block> unused;
         {
             const std::lock_guard lock(mutex_);
             finished_ = true;
             failure_ = std::move(failure);
+            unused.swap(free_);
         }
         changed_.notify_all();
     }
@@ -83,10 +86,14 @@ public:
         return block;
     }
 
+    /// A block the reader is done with; once the producer has finished, its memory is freed.
     void give_back(Block block) {
         bool wake = false;
         {
             const std::lock_guard lock(mutex_);
+            if (finished_) {
+                return;  // the block is freed on the way out, after the lock
+            }
             free_.push_back(std::move(block));
             wake = free_.size() == wake_after_;
         }

@@ -30,7 +30,7 @@ public:
     /// Starts scanning `source`; with `read_to_end`, the bytes after the cells are read to the
     /// source's end while the reader builds, so that a damaged stream or a wrong check there
     /// still fails (in `finish`).
-    SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes = 128 * 1024,
+    SheetCellPipeline(ByteSource& source, bool read_to_end, std::size_t batch_bytes = 256 * 1024,
                       std::size_t batch_count = 4);
     ~SheetCellPipeline();
     SheetCellPipeline(const SheetCellPipeline&) = delete;
