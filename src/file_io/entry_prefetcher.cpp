@@ -2,64 +2,52 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace loomtide {
 
 EntryPrefetcher::EntryPrefetcher(const ZipArchive& archive, std::uint64_t index, std::size_t buffer_bytes,
                                  std::size_t buffer_count)
-    : entry_(archive, index), buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)) {
+    : entry_(archive, index),
+      buffer_bytes_(std::max<std::size_t>(buffer_bytes, 1)),
+      blocks_(std::max<std::size_t>(buffer_count, 2)) {
     for (std::size_t i = 0; i < std::max<std::size_t>(buffer_count, 2); ++i) {
-        free_.push_back(Block{std::make_unique<char[]>(buffer_bytes_), 0});
+        blocks_.give_back(Block{std::make_unique<char[]>(buffer_bytes_), 0});
     }
     worker_ = std::thread([this] { inflate(); });
 }
 
 EntryPrefetcher::~EntryPrefetcher() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
+    blocks_.stop();
     worker_.join();
 }
 
 void EntryPrefetcher::inflate() noexcept {
     while (true) {
-        Block block;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
-            if (stopping_) {
-                return;
-            }
-            block = std::move(free_.front());
-            free_.pop_front();
+        std::optional<Block> block = blocks_.take_free();
+        if (!block) {
+            return;
         }
         std::exception_ptr failure;
-        block.size = 0;
+        block->size = 0;
         try {
             // Fill the block, so the reader wakes once per block rather than once per piece.
-            while (block.size < buffer_bytes_) {
-                const std::size_t got = entry_.read(block.bytes.get() + block.size, buffer_bytes_ - block.size);
+            while (block->size < buffer_bytes_) {
+                const std::size_t got = entry_.read(block->bytes.get() + block->size, buffer_bytes_ - block->size);
                 if (got == 0) {
                     break;
                 }
-                block.size += got;
+                block->size += got;
             }
         } catch (...) {
             failure = std::current_exception();
         }
-        const bool last = failure || block.size < buffer_bytes_;
-        {
-            const std::lock_guard lock(mutex_);
-            if (block.size > 0) {
-                filled_.push_back(std::move(block));
-            }
-            failure_ = failure;
-            finished_ = last;
+        const bool last = failure || block->size < buffer_bytes_;
+        if (block->size > 0) {
+            blocks_.pass_on(std::move(*block));
         }
-        changed_.notify_all();
         if (last) {
+            blocks_.finish(failure);
             return;
         }
     }
@@ -70,21 +58,15 @@ std::size_t EntryPrefetcher::read(char* out, std::size_t capacity) {
         return 0;
     }
     if (!current_.bytes || taken_ == current_.size) {
-        std::unique_lock lock(mutex_);
         if (current_.bytes) {
-            free_.push_back(std::move(current_));
+            blocks_.give_back(std::move(current_));
             current_ = Block{};
-            changed_.notify_all();
         }
-        changed_.wait(lock, [this] { return finished_ || !filled_.empty(); });
-        if (filled_.empty()) {
-            if (failure_) {
-                std::rethrow_exception(failure_);
-            }
+        std::optional<Block> next = blocks_.take_filled();
+        if (!next) {
             return 0;
         }
-        current_ = std::move(filled_.front());
-        filled_.pop_front();
+        current_ = std::move(*next);
         taken_ = 0;
     }
     const std::size_t count = std::min(capacity, current_.size - taken_);
@@ -94,24 +76,12 @@ std::size_t EntryPrefetcher::read(char* out, std::size_t capacity) {
 }
 
 void EntryPrefetcher::read_to_end() {
-    std::unique_lock lock(mutex_);
     if (current_.bytes) {
-        free_.push_back(std::move(current_));
+        blocks_.give_back(std::move(current_));
         current_ = Block{};
     }
-    while (true) {
-        while (!filled_.empty()) {
-            free_.push_back(std::move(filled_.front()));
-            filled_.pop_front();
-        }
-        changed_.notify_all();
-        if (finished_) {
-            break;
-        }
-        changed_.wait(lock, [this] { return finished_ || !filled_.empty(); });
-    }
-    if (failure_) {
-        std::rethrow_exception(failure_);
+    while (std::optional<Block> next = blocks_.take_filled()) {
+        blocks_.give_back(std::move(*next));
     }
 }
 

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
+#include "file_io/block_hand_off.h"
 #include "file_io/byte_source.h"
 #include "file_io/zip_entry_stream.h"
 
@@ -21,11 +17,11 @@ namespace loomtide {
 /// the bytes before it. The thread is stopped and joined when the reader is destroyed, also
 /// when reading stopped early or threw.
 ///
-/// Threads: construction, `read` and destruction belong to one thread, the reader's. The
+/// Threads: construction, `read` and destruction belong to the reader, one thread at a time
+/// (a reader may hand the prefetcher to a thread it starts and take it back by joining it). The
 /// inflating thread alone touches `entry_` between construction and destruction, and the two
-/// meet only under `mutex_` (the block queues, `finished_`, `stopping_`, `failure_`); `current_`
-/// and `taken_` are the reader's. libzip needs every use of one archive serialized, so while a
-/// prefetcher lives the reader must not use its archive (nor start a second prefetcher on it).
+/// meet only in `blocks_`; `current_` and `taken_` are the reader's. libzip needs every use of one archive serialized,
+/// so while a prefetcher lives the reader must not use its archive (nor start a second prefetcher on it).
 class EntryPrefetcher : public ByteSource {
 public:
     // Two buffers by default: inflating runs well ahead of the scanning, so one filling while the
@@ -50,13 +46,7 @@ private:
 
     ZipEntryStream entry_;
     std::size_t buffer_bytes_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Block> free_;    // empty blocks for the inflating thread
-    std::deque<Block> filled_;  // blocks waiting for the reader, in order
-    bool finished_ = false;     // the inflating thread delivered its last block
-    bool stopping_ = false;     // the reader is going away
-    std::exception_ptr failure_;
+    BlockHandOff<Block> blocks_;
     Block current_;  // the block the reader is taking bytes from
     std::size_t taken_ = 0;
     std::thread worker_;

@@ -15,55 +15,14 @@
 #include "file_io/header_names.h"
 #include "file_io/missing_markers.h"
 #include "file_io/read_failure.h"
-#include "file_io/xlsx_sheet_scanner.h"
+#include "file_io/xlsx_cell_pipeline.h"
+#include "file_io/xlsx_placed_cells.h"
 #include "file_io/xml_entry_parser.h"
 #include "file_io/xml_text.h"
 
 namespace loomtide {
 
 namespace {
-
-enum class CellType : std::uint8_t { number, shared, inline_text, formula_text, boolean, error, date_text };
-
-CellType cell_type(std::optional<std::string_view> t) noexcept {
-    if (!t) {
-        return CellType::number;
-    }
-    const std::string_view type = *t;
-    if (type == "s")
-        return CellType::shared;
-    if (type == "str")
-        return CellType::formula_text;
-    if (type == "inlineStr")
-        return CellType::inline_text;
-    if (type == "b")
-        return CellType::boolean;
-    if (type == "e")
-        return CellType::error;
-    if (type == "d")
-        return CellType::date_text;
-    return CellType::number;
-}
-
-// The leading digits' value, as from_chars reads it; no digits or too many give UINT64_MAX.
-// Written out because it runs for nearly every cell (row, reference and style).
-std::uint64_t parse_unsigned(std::string_view text) noexcept {
-    // Up to 19 digits cannot overflow.
-    constexpr std::size_t SAFE_DIGITS = 19;
-    std::uint64_t value = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
-        if (digit > 9) {
-            break;
-        }
-        if (i >= SAFE_DIGITS && value > (UINT64_MAX - digit) / 10) {
-            return UINT64_MAX;
-        }
-        value = value * 10 + digit;
-    }
-    return i == 0 ? UINT64_MAX : value;
-}
 
 // Whether an _xHHHH_ escape may stand in the text; most texts are short, so a plain loop.
 bool may_hold_escape(std::string_view text) noexcept {
@@ -89,58 +48,19 @@ struct CellValue {
     std::string owned;  // time-of-day text
 };
 
-class SheetHandler : public SheetSink {
+class SheetHandler final : public PlacedCellSink {
 public:
-    // `source` counts the part's bytes read so far: memory is sized by them, not by the sizes
-    // the part declares.
-    SheetHandler(const SheetContext& context, const CountedSource& source)
+    explicit SheetHandler(const SheetContext& context)
         : context_(context),
-          source_(source),
           shared_texts_(context.strings.pool->size()),
           shared_bytes_(context.strings.pool->bytes()) {}
 
-    // The producer's own count of rows, trusted only so far as the bytes read allow.
-    void dimension(std::string_view ref) override {
-        const std::size_t colon = ref.rfind(':');
-        std::string_view last = colon == std::string_view::npos ? ref : ref.substr(colon + 1);
-        while (!last.empty() && !(last.front() >= '0' && last.front() <= '9')) {
-            last.remove_prefix(1);
-        }
-        expected_rows_ = std::min<std::uint64_t>(parse_unsigned(last), MAX_ROWS + 2);
-    }
+    void expected_rows(std::uint64_t rows) override { expected_rows_ = rows; }
 
-    void row(std::optional<std::string_view> r) override {
-        row_ = r ? parse_unsigned(*r) : row_ + 1;
-        column_ = SIZE_MAX;  // the first cell without `r` is column A
-    }
-
-    void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
-              std::optional<std::string_view> s) override {
-        if (r) {
-            std::size_t column = 0;
-            std::size_t i = 0;
-            for (; i < r->size() && (((*r)[i] >= 'A' && (*r)[i] <= 'Z') || ((*r)[i] >= 'a' && (*r)[i] <= 'z')); ++i) {
-                column = column * 26 + static_cast<std::size_t>(((*r)[i] & ~0x20) - 'A' + 1);
-                if (column > 1'000'000) {
-                    throw ReadFailure("a cell reference out of range");
-                }
-            }
-            if (column == 0) {
-                throw ReadFailure("a cell reference without a column");
-            }
-            column_ = column - 1;
-            if (i < r->size()) {
-                row_ = parse_unsigned(r->substr(i));
-            }
-        } else {
-            ++column_;
-        }
-        type_ = cell_type(t);
-        style_ = s ? parse_unsigned(*s) : 0;
-    }
-
-    void value(std::string_view text) override {
-        value_ = text;
+    // The cell is read where it lies rather than copied into members: a copy would read its
+    // fields in wider pieces than they were just written in, and wait for the writes to land.
+    void cell(const PlacedCell& cell) override {
+        cell_ = &cell;
         emit();
     }
 
@@ -148,7 +68,7 @@ public:
 
 private:
     NumberFormatKind format_kind() const noexcept {
-        return style_ < context_.formats.size() ? context_.formats[style_] : NumberFormatKind::number;
+        return cell_->style < context_.formats.size() ? context_.formats[cell_->style] : NumberFormatKind::number;
     }
 
     // `text` is the value without the white space around it, and not empty.
@@ -198,10 +118,10 @@ private:
 
     // The value with its _xHHHH_ escapes replaced.
     std::string_view unescaped_value() {
-        if (!may_hold_escape(value_)) {
-            return value_;
+        if (!may_hold_escape(cell_->text)) {
+            return cell_->text;
         }
-        unescaped_.assign(value_);
+        unescaped_.assign(cell_->text);
         decode_ooxml_escapes(unescaped_);
         return unescaped_;
     }
@@ -216,9 +136,9 @@ private:
     // With `keep_markers`, the value as written: marker texts such as NA and the error #N/A
     // stay texts (a column may well be called NA, and such a cell was written all the same).
     void value(CellValue& out, bool keep_markers) {
-        switch (type_) {
+        switch (cell_->type) {
             case CellType::shared: {
-                const std::string_view digits = trim_xml_space(value_);
+                const std::string_view digits = trim_xml_space(cell_->text);
                 if (digits.empty()) {
                     return;  // <v/>: an empty cell, as other readers take it
                 }
@@ -238,7 +158,7 @@ private:
                 text_value(out, keep_markers);
                 return;
             case CellType::boolean: {
-                const std::string_view flag = trim_xml_space(value_);
+                const std::string_view flag = trim_xml_space(cell_->text);
                 if (flag == "1" || flag == "true") {
                     out.ref = CellRef::boolean(true);
                 } else if (flag == "0" || flag == "false") {
@@ -247,7 +167,7 @@ private:
                 return;
             }
             case CellType::date_text: {
-                std::string_view text = value_;
+                std::string_view text = cell_->text;
                 if (!text.empty() && text.back() == 'Z') {
                     text.remove_suffix(1);
                 }
@@ -259,7 +179,7 @@ private:
                 return;
             }
             case CellType::number:
-                if (const std::string_view number = trim_xml_space(value_); !number.empty()) {
+                if (const std::string_view number = trim_xml_space(cell_->text); !number.empty()) {
                     number_value(out, number);
                 }
                 return;
@@ -267,11 +187,11 @@ private:
     }
 
     void emit() {
-        if (!header_found_ || row_ == header_row_) {
+        if (!header_found_ || cell_->row == header_row_) {
             header_cell();
             return;
         }
-        if (row_ < header_row_) {
+        if (cell_->row < header_row_) {
             throw ReadFailure("rows out of order");
         }
         CellValue cell;
@@ -281,7 +201,7 @@ private:
             // last written value end nothing.
             return;
         }
-        const std::uint64_t data_row = row_ - header_row_ - 1;
+        const std::uint64_t data_row = cell_->row - header_row_ - 1;
         if (data_row > MAX_ROWS) {
             // The limits test would refuse the table anyway; say so before padding it out.
             validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
@@ -290,25 +210,25 @@ private:
             // A marker or #N/A was written: its row is content, padded with missing cells.
             if (data_row >= data_rows_) {
                 const std::uint64_t width = std::max<std::uint64_t>(header_.size(), columns_.size());
-                check_cells_for_bytes(width * (data_row + 1), source_.delivered());
+                check_cells_for_bytes(width * (data_row + 1), cell_->bytes_read);
                 data_rows_ = data_row + 1;
             }
             return;
         }
-        if (column_ >= MAX_COLUMNS) {
+        if (cell_->column >= MAX_COLUMNS) {
             too_many_columns_ = true;  // refused once all rows were counted, in the limits' order
             return;
         }
         // Every column is padded to the longest with missing cells: weigh them before they are built.
-        if (data_row >= data_rows_ || column_ >= columns_.size()) {
-            const std::uint64_t width = std::max<std::uint64_t>({header_.size(), columns_.size(), column_ + 1});
-            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), source_.delivered());
+        if (data_row >= data_rows_ || cell_->column >= columns_.size()) {
+            const std::uint64_t width = std::max<std::uint64_t>({header_.size(), columns_.size(), cell_->column + 1});
+            check_cells_for_bytes(width * std::max(data_rows_, data_row + 1), cell_->bytes_read);
         }
-        while (columns_.size() <= column_) {
+        while (columns_.size() <= cell_->column) {
             columns_.emplace_back(context_.strings.pool, reservation());
             texts_.emplace_back(*context_.strings.pool);
         }
-        ColumnBuilder& builder = columns_[column_];
+        ColumnBuilder& builder = columns_[cell_->column];
         if (builder.size() > data_row) {
             return;  // a second cell at the same place: the first stands
         }
@@ -319,7 +239,7 @@ private:
             builder.append_pooled_text(static_cast<std::uint32_t>(cell.pooled));
         } else if (cell.ref.kind() == CellKind::text) {
             // Inline texts repeat as much as shared ones: each column stores a repeated one once.
-            builder.append_pooled_text(texts_[column_].add(cell.ref.as_text()));
+            builder.append_pooled_text(texts_[cell_->column].add(cell.ref.as_text()));
         } else {
             builder.append(cell.ref);
         }
@@ -351,20 +271,20 @@ private:
         }
         if (!header_found_) {
             header_found_ = true;
-            header_row_ = row_;
+            header_row_ = cell_->row;
         }
-        if (column_ >= MAX_COLUMNS) {
+        if (cell_->column >= MAX_COLUMNS) {
             too_many_columns_ = true;
             return;
         }
-        if (header_.size() <= column_) {
-            header_.resize(column_ + 1);
+        if (header_.size() <= cell_->column) {
+            header_.resize(cell_->column + 1);
         }
-        header_[column_] = Cell(name.ref);
+        header_[cell_->column] = Cell(name.ref);
     }
 
     // Cells that the bytes read so far could hold.
-    std::uint64_t cells_read_bytes_hold() const noexcept { return source_.delivered() / MIN_CELL_BYTES; }
+    std::uint64_t cells_read_bytes_hold() const noexcept { return cell_->bytes_read / MIN_CELL_BYTES; }
 
     // Rows each column is built for at first: the producer's count, within what the bytes read
     // so far could hold, so a false count cannot claim memory.
@@ -388,17 +308,14 @@ private:
         const auto texts =
             std::min<std::uint64_t>(static_cast<std::uint64_t>(texts_added * scale), cells_read_bytes_hold());
         const auto bytes = std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), source_.delivered());
+            static_cast<std::uint64_t>(static_cast<double>(pool.bytes() - shared_bytes_) * scale), cell_->bytes_read);
         pool.reserve(static_cast<std::size_t>(shared_texts_ + texts), static_cast<std::size_t>(shared_bytes_ + bytes));
     }
 
     const SheetContext& context_;
-    const CountedSource& source_;
-    std::uint64_t row_ = 0;
-    std::size_t column_ = SIZE_MAX;
-    CellType type_ = CellType::number;
-    std::uint64_t style_ = 0;
-    std::string_view value_;  // the value of the cell being emitted
+    // The cell being emitted; memory is sized by its bytes_read, the part's bytes read so far,
+    // not by the sizes the part declares.
+    const PlacedCell* cell_ = nullptr;
     std::string unescaped_;
 
     static constexpr std::uint64_t MIN_CELL_BYTES = 15;  // <c><v>1</v></c>
@@ -443,21 +360,25 @@ Table SheetHandler::finish() {
     return Table(header_names(header_), std::move(built));
 }
 
+Table read_cells(ByteSource& source, bool read_to_end, const SheetContext& context) {
+    SheetCellPipeline cells(source, read_to_end);
+    SheetHandler handler(context);
+    cells.replay(handler);
+    Table table = handler.finish();
+    cells.finish();
+    return table;
+}
+
 }  // namespace
 
 Table read_sheet_xml(ByteSource& source, const SheetContext& context) {
-    CountedSource counted(source);
-    SheetHandler handler(context, counted);
-    SheetScanner(counted, handler).run();
-    return handler.finish();
+    return read_cells(source, false, context);
 }
 
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context) {
+    // The scanning stops at the end of the cells; the entry is still checked whole.
     EntryPrefetcher entry(archive, index);
-    Table table = read_sheet_xml(entry, context);
-    // The scanner stops at the end of the cells; the entry is still checked whole.
-    entry.read_to_end();
-    return table;
+    return read_cells(entry, true, context);
 }
 
 }  // namespace loomtide

@@ -30,7 +30,8 @@ struct SheetContext {
 /// shows, before memory is spent on it. Names are not trimmed here.
 Table read_sheet_part(const ZipArchive& archive, std::uint64_t index, const SheetContext& context);
 
-/// The same from worksheet XML of any source.
+/// The same from worksheet XML of any source. The cells are scanned on a second thread while
+/// the table is built: the source is read from that thread during the call.
 Table read_sheet_xml(ByteSource& source, const SheetContext& context);
 
 }  // namespace loomtide

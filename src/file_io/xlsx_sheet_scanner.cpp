@@ -92,28 +92,66 @@ constexpr std::array<bool, 256> TEXT_STOPS = [] {
     return stops;
 }();
 
-// The end of a run of printable ASCII without '<' or '&', eight bytes at a time: the text of most
-// values, which then needs no further check to be XML text.
-const char* plain_ascii_end(const char* p, const char* end) noexcept {
-    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
-    const auto has_byte = [](std::uint64_t word, unsigned char byte) {
-        const std::uint64_t x = word ^ (ONES * byte);
-        return (x - ONES) & ~x & HIGHS;
-    };
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t below_space = (word - ONES * 0x20) & ~word & HIGHS;
-        if ((word & HIGHS) | below_space | has_byte(word, '<') | has_byte(word, '&')) {
-            break;
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+
+// The high bit of each byte of `word` that equals `byte`. Above the first such byte a bit may be
+// set falsely, so only the lowest set bit is to be trusted (as in `bytes_below`).
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) noexcept {
+    const std::uint64_t x = word ^ (ONES * byte);
+    return (x - ONES) & ~x & HIGHS;
+}
+
+// The high bit of each byte of `word` below `limit` (at most 0x80).
+constexpr std::uint64_t bytes_below(std::uint64_t word, unsigned char limit) noexcept {
+    return (word - ONES * limit) & ~word & HIGHS;
+}
+
+// Eight bytes at a time, the first byte whose bit `stops` sets in the word: a run of common bytes
+// is passed over with a few operations per word instead of a test per byte. Near the end of the
+// bytes in view (or on a machine of the other byte order) `byte_stops` tests one at a time.
+template <typename WordStops, typename ByteStops>
+const char* first_stop(const char* p, const char* end, WordStops word_stops, ByteStops byte_stops) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (const std::uint64_t stops = word_stops(word)) {
+                return p + std::countr_zero(stops) / 8;
+            }
+            p += 8;
         }
-        p += 8;
     }
-    while (p < end && *p >= 0x20 && *p != '<' && *p != '&' && static_cast<unsigned char>(*p) < 0x80) {
+    while (p < end && !byte_stops(static_cast<unsigned char>(*p))) {
         ++p;
     }
     return p;
+}
+
+// The end of a run of printable ASCII without '<' or '&': the text of most values, which then
+// needs no further check to be XML text.
+const char* plain_ascii_end(const char* p, const char* end) noexcept {
+    return first_stop(
+        p, end,
+        [](std::uint64_t word) {
+            return (word & HIGHS) | bytes_below(word, 0x20) | bytes_equal(word, '<') | bytes_equal(word, '&');
+        },
+        [](unsigned char ch) { return ch < 0x20 || ch >= 0x80 || ch == '<' || ch == '&'; });
+}
+
+// Where an attribute value that holds nothing to resolve may end: at a quote, '<', a reference
+// or a control byte (blanks other than spaces among them). Spaces and !#$% stop it too, which
+// no cell attribute holds: one test for every byte below '(' costs less than one per stop.
+const char* plain_attribute_end(const char* p, const char* end) noexcept {
+    return first_stop(
+        p, end, [](std::uint64_t word) { return bytes_below(word, '(') | bytes_equal(word, '<'); },
+        [](unsigned char ch) { return ch < '(' || ch == '<'; });
+}
+
+// Whether the bytes at `p` spell `literal`: a comparison of fixed size, which compilers inline.
+template <std::size_t N>
+bool spells(const char* p, const char* end, const char (&literal)[N]) noexcept {
+    return end - p >= static_cast<std::ptrdiff_t>(N - 1) && std::memcmp(p, literal, N - 1) == 0;
 }
 
 [[noreturn]] void malformed(const char* what) {
@@ -386,10 +424,7 @@ const char* SheetScanner::plain_cell(const char* p) {
             return nullptr;
         }
         const char* const value = q + 4;
-        q = value;
-        while (q < end && !ATTRIBUTE_STOPS[static_cast<unsigned char>(*q)]) {
-            ++q;
-        }
+        q = plain_attribute_end(value, end);
         if (q == end || *q != '"') {
             return nullptr;
         }
@@ -397,38 +432,29 @@ const char* SheetScanner::plain_cell(const char* p) {
         present |= 1u << slot;
         ++q;
     }
-    const auto rest = [&](std::string_view expected) {
-        return static_cast<std::size_t>(end - q) >= expected.size() &&
-               std::memcmp(q, expected.data(), expected.size()) == 0;
-    };
     const auto report_cell = [&] {
         sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
                    attribute(attributes, present, 2));
         has_value_ = false;
         clear_value();
     };
-    if (rest("/>")) {
+    if (spells(q, end, "/>")) {
         report_cell();
         return q + 2;
     }
-    if (rest("></c>")) {
+    if (spells(q, end, "></c>")) {
         report_cell();
         return q + 5;
     }
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> VALUE_FORMS = {{
-        {"><v>", "</v></c>"},
-        {"><is><t>", "</t></is></c>"},
-        {"><is><t xml:space=\"preserve\">", "</t></is></c>"},
-    }};
-    std::string_view closing;
-    for (const auto& [opening, form_closing] : VALUE_FORMS) {
-        if (rest(opening)) {
-            q += opening.size();
-            closing = form_closing;
-            break;
-        }
-    }
-    if (closing.empty()) {
+    bool in_v = false;
+    if (spells(q, end, "><v>")) {
+        q += 4;
+        in_v = true;
+    } else if (spells(q, end, "><is><t>")) {
+        q += 8;
+    } else if (spells(q, end, "><is><t xml:space=\"preserve\">")) {
+        q += 29;
+    } else {
         return nullptr;
     }
     const char* const text = q;
@@ -437,7 +463,7 @@ const char* SheetScanner::plain_cell(const char* p) {
     while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
         ++q;
     }
-    if (q == end || *q != '<' || !rest(closing)) {
+    if (q == end || *q != '<' || !(in_v ? spells(q, end, "</v></c>") : spells(q, end, "</t></is></c>"))) {
         return nullptr;
     }
     const std::string_view value(text, static_cast<std::size_t>(q - text));
@@ -449,7 +475,7 @@ const char* SheetScanner::plain_cell(const char* p) {
         malformed("a value that is not valid UTF-8 XML text");
     }
     sink_.value(value);
-    return q + closing.size();
+    return q + (in_v ? 8 : 13);
 }
 
 const char* SheetScanner::start_tag(const char* p) {

@@ -120,10 +120,13 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
                "<c r=\"B1\"></c><c r=\"C1\" t=\"s\"/><c r=\"D1\"><v>caf\xC3\xA9 &gt; 1</v></c>"
                "<c r=\"E1\" t=\"str\"><v>it's</v></c><c r='F1'><v>6</v></c><c r=\"G1\" cm=\"1\"><v>7</v></c>"
                "<c r=\"H1\" t=\"inlineStr\"><is><t>x</t><t>y</t></is></c><c r=\"I1\"><v>\xC3\xA9</v></c>"
-               "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c></row>"),
+               "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c>"
+               "<c r=\"K1\" s=\" 2\"><v>8</v></c><c r=\"L1\" s=\"1!\"><v>9</v></c><c r=\"M1\" s=\"\t3\"><v>10</v></c>"
+               "<c r=\"NOPQRSTU1\"><v>11</v></c></row>"),
          "row r=1\nc r=A1 t=inlineStr s=1\n= [ a b]\nc r=B1\nc r=C1 t=s\nc r=D1\n= [caf\xC3\xA9 > 1]\n"
          "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
-         "c r=J1 t=inlineStr\n= [z]\n"},
+         "c r=J1 t=inlineStr\n= [z]\nc r=K1 s= 2\n= [8]\nc r=L1 s=1!\n= [9]\nc r=M1 s= 3\n= [10]\n"
+         "c r=NOPQRSTU1\n= [11]\n"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : CHUNKS) {
