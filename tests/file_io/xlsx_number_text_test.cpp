@@ -85,10 +85,14 @@ TEST(SheetNumberText, IntegersAsTheyAre) {
     // Each side of every change in length, of the 32-bit range, and the ends of the 64-bit one.
     std::vector<std::int64_t> values = {0, 4294967295, 4294967296, std::numeric_limits<std::int64_t>::min(),
                                         std::numeric_limits<std::int64_t>::max()};
-    for (std::int64_t power = 10; power <= 1000000000000000000; power *= 10) {
+    // The last power of ten that fits is 10^18; the loop stops before a step would overflow.
+    for (std::int64_t power = 10;; power *= 10) {
         for (const std::int64_t value : {power - 1, power, power + 1}) {
             values.push_back(value);
             values.push_back(-value);
+        }
+        if (power > std::numeric_limits<std::int64_t>::max() / 10) {
+            break;
         }
     }
     for (const std::int64_t value : values) {
