@@ -82,6 +82,19 @@ void CellPlacer::cell(std::optional<std::string_view> r, std::optional<std::stri
     } else {
         ++cell_.column;
     }
+    take_type_and_style(t, s);
+}
+
+// The reference's letters and digits, read by the scanner, give what `cell` reads from `r`.
+void CellPlacer::referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
+                                 std::optional<std::string_view> s) {
+    (void)r;
+    cell_.column = reference.column - 1;
+    cell_.row = reference.row;
+    take_type_and_style(t, s);
+}
+
+void CellPlacer::take_type_and_style(std::optional<std::string_view> t, std::optional<std::string_view> s) noexcept {
     cell_.type = cell_type(t);
     cell_.style = s ? parse_unsigned(*s) : 0;
 }

@@ -61,9 +61,13 @@ public:
     void row(std::optional<std::string_view> r) override;
     void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
               std::optional<std::string_view> s) override;
+    void referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
+                         std::optional<std::string_view> s) override;
     void value(std::string_view text) override;
 
 private:
+    void take_type_and_style(std::optional<std::string_view> t, std::optional<std::string_view> s) noexcept;
+
     PlacedCellSink& out_;
     PlacedCell cell_;
 };

@@ -148,6 +148,49 @@ const char* plain_attribute_end(const char* p, const char* end) noexcept {
         [](unsigned char ch) { return ch < '(' || ch == '<'; });
 }
 
+// A cell reference as nearly every producer writes it, up to its closing quote: one to three
+// capital letters and one to seven digits, the digits read eight bytes at a time. Returns the
+// quote's place, or null for any other spelling (or too few bytes in view), left to be read as
+// text.
+const char* read_reference(const char* p, const char* end, CellReference& out) noexcept {
+    constexpr std::ptrdiff_t MOST_LETTERS = 3;
+    if constexpr (std::endian::native != std::endian::little) {
+        return nullptr;
+    }
+    if (end - p < MOST_LETTERS + 8) {
+        return nullptr;
+    }
+    std::uint64_t column = 0;
+    const char* q = p;
+    for (; q < p + MOST_LETTERS; ++q) {
+        const unsigned letter = static_cast<unsigned>(static_cast<unsigned char>(*q)) - 'A';
+        if (letter >= 26) {
+            break;
+        }
+        column = column * 26 + letter + 1;
+    }
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    const std::uint64_t digits = word ^ (ONES * '0');  // a digit's byte is now its value
+    // The high bit of each byte of ten or more: the first one ends the digits.
+    const std::uint64_t stops = ((digits + ONES * 0x76) | digits) & HIGHS;
+    if (column == 0 || stops == 0) {
+        return nullptr;
+    }
+    const int count = std::countr_zero(stops) / 8;
+    if (count == 0 || q[count] != '"') {
+        return nullptr;
+    }
+    // The digits moved to the top of the word, behind leading zeros, and combined pairwise.
+    std::uint64_t value = digits << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    value = (((value & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+             (((value >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+            32;
+    out = CellReference{column, value};
+    return q + count;
+}
+
 // Whether the bytes at `p` spell `literal`: a comparison of fixed size, which compilers inline.
 template <std::size_t N>
 bool spells(const char* p, const char* end, const char (&literal)[N]) noexcept {
@@ -414,6 +457,8 @@ const char* SheetScanner::plain_cell(const char* p) {
     }
     std::array<std::string_view, 4> attributes;
     unsigned present = 0;
+    CellReference reference;
+    bool referenced = false;
     const char* q = p + 2;
     while (q < end && *q == ' ') {
         if (end - q < 4 || q[2] != '=' || q[3] != '"') {
@@ -424,17 +469,27 @@ const char* SheetScanner::plain_cell(const char* p) {
             return nullptr;
         }
         const char* const value = q + 4;
-        q = plain_attribute_end(value, end);
-        if (q == end || *q != '"') {
-            return nullptr;
+        const char* value_end = slot == 0 ? read_reference(value, end, reference) : nullptr;
+        referenced = referenced || value_end != nullptr;
+        if (!value_end) {
+            value_end = plain_attribute_end(value, end);
+            if (value_end == end || *value_end != '"') {
+                return nullptr;
+            }
         }
+        q = value_end;
         attributes[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
         present |= 1u << slot;
         ++q;
     }
     const auto report_cell = [&] {
-        sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
-                   attribute(attributes, present, 2));
+        if (referenced) {
+            sink_.referenced_cell(reference, attributes[0], attribute(attributes, present, 1),
+                                  attribute(attributes, present, 2));
+        } else {
+            sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
+                       attribute(attributes, present, 2));
+        }
         has_value_ = false;
         clear_value();
     };

@@ -13,6 +13,12 @@
 
 namespace loomtide {
 
+/// A cell reference of column letters and row digits, read by the scanner as it went over it.
+struct CellReference {
+    std::uint64_t column = 0;  // A is 1
+    std::uint64_t row = 0;
+};
+
 /// Receives what a worksheet's sheetData holds. Attribute views are valid during the call only.
 class SheetSink {
 public:
@@ -24,6 +30,13 @@ public:
     /// A cell starts, with its reference, type and style attributes when present.
     virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
                       std::optional<std::string_view> s) = 0;
+    /// A cell starts as in `cell`, its reference `r` already read into `reference`: sinks that
+    /// work with the numbers take them from there instead of reading the text again.
+    virtual void referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
+                                 std::optional<std::string_view> s) {
+        (void)reference;
+        cell(std::optional(r), t, s);
+    }
     /// The cell that started last ends holding a value (its `v`, or its inline string's text
     /// runs): entities resolved, line ends normalised, checked to be XML text.
     virtual void value(std::string_view text) = 0;
