@@ -85,13 +85,18 @@ void CellPlacer::cell(std::optional<std::string_view> r, std::optional<std::stri
     take_type_and_style(t, s);
 }
 
-// The reference's letters and digits, read by the scanner, give what `cell` reads from `r`.
-void CellPlacer::referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
-                                 std::optional<std::string_view> s) {
-    (void)r;
-    cell_.column = reference.column - 1;
-    cell_.row = reference.row;
-    take_type_and_style(t, s);
+// The reference's numbers, where the scanner read them, give what `cell` reads from its text.
+void CellPlacer::whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
+    if (tag.reference) {
+        cell_.column = tag.reference->column - 1;
+        cell_.row = tag.reference->row;
+        take_type_and_style(tag.t, tag.s);
+    } else {
+        cell(tag.r, tag.t, tag.s);
+    }
+    if (text) {
+        value(*text);
+    }
 }
 
 void CellPlacer::take_type_and_style(std::optional<std::string_view> t, std::optional<std::string_view> s) noexcept {

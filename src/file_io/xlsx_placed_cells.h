@@ -61,8 +61,7 @@ public:
     void row(std::optional<std::string_view> r) override;
     void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
               std::optional<std::string_view> s) override;
-    void referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
-                         std::optional<std::string_view> s) override;
+    void whole_cell(const CellTag& tag, std::optional<std::string_view> text) override;
     void value(std::string_view text) override;
 
 private:

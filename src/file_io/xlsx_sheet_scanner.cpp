@@ -455,50 +455,43 @@ const char* SheetScanner::plain_cell(const char* p) {
     if (open_.size() + 3 >= MAX_DEPTH) {
         return nullptr;
     }
-    std::array<std::string_view, 4> attributes;
-    unsigned present = 0;
-    CellReference reference;
-    bool referenced = false;
+    CellTag tag;
+    std::optional<std::string_view>* const slots[] = {&tag.r, &tag.t, &tag.s};
     const char* q = p + 2;
     while (q < end && *q == ' ') {
         if (end - q < 4 || q[2] != '=' || q[3] != '"') {
             return nullptr;
         }
         const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
-        if (slot < 0 || (present >> slot) & 1u) {
+        if (slot < 0 || slots[slot]->has_value()) {
             return nullptr;
         }
         const char* const value = q + 4;
+        CellReference reference;
         const char* value_end = slot == 0 ? read_reference(value, end, reference) : nullptr;
-        referenced = referenced || value_end != nullptr;
-        if (!value_end) {
+        if (value_end) {
+            tag.reference = reference;
+        } else {
             value_end = plain_attribute_end(value, end);
             if (value_end == end || *value_end != '"') {
                 return nullptr;
             }
         }
         q = value_end;
-        attributes[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
-        present |= 1u << slot;
+        *slots[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
         ++q;
     }
-    const auto report_cell = [&] {
-        if (referenced) {
-            sink_.referenced_cell(reference, attributes[0], attribute(attributes, present, 1),
-                                  attribute(attributes, present, 2));
-        } else {
-            sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
-                       attribute(attributes, present, 2));
-        }
+    const auto report_cell = [&](std::optional<std::string_view> value) {
         has_value_ = false;
         clear_value();
+        sink_.whole_cell(tag, value);
     };
     if (spells(q, end, "/>")) {
-        report_cell();
+        report_cell(std::nullopt);
         return q + 2;
     }
     if (spells(q, end, "></c>")) {
-        report_cell();
+        report_cell(std::nullopt);
         return q + 5;
     }
     bool in_v = false;
@@ -525,11 +518,10 @@ const char* SheetScanner::plain_cell(const char* p) {
     if (value.size() > limits_.max_token_bytes) {
         return nullptr;  // the general path refuses it with its own reason
     }
-    report_cell();
     if (!plain && !is_xml_text(value)) {
         malformed("a value that is not valid UTF-8 XML text");
     }
-    sink_.value(value);
+    report_cell(value);
     return q + (in_v ? 8 : 13);
 }
 

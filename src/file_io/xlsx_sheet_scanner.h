@@ -19,6 +19,15 @@ struct CellReference {
     std::uint64_t row = 0;
 };
 
+/// A cell's start tag as the scanner read it: the attributes present, and its reference read
+/// into numbers where it is spelt as producers spell it.
+struct CellTag {
+    std::optional<std::string_view> r;
+    std::optional<std::string_view> t;
+    std::optional<std::string_view> s;
+    std::optional<CellReference> reference;
+};
+
 /// Receives what a worksheet's sheetData holds. Attribute views are valid during the call only.
 class SheetSink {
 public:
@@ -30,12 +39,14 @@ public:
     /// A cell starts, with its reference, type and style attributes when present.
     virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
                       std::optional<std::string_view> s) = 0;
-    /// A cell starts as in `cell`, its reference `r` already read into `reference`: sinks that
-    /// work with the numbers take them from there instead of reading the text again.
-    virtual void referenced_cell(CellReference reference, std::string_view r, std::optional<std::string_view> t,
-                                 std::optional<std::string_view> s) {
-        (void)reference;
-        cell(std::optional(r), t, s);
+    /// A cell read whole, tag and value together: the same as `cell` and, when it holds a value,
+    /// `value`. Sinks that work with the reference's numbers take them from `tag` instead of
+    /// reading its text again.
+    virtual void whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
+        cell(tag.r, tag.t, tag.s);
+        if (text) {
+            value(*text);
+        }
     }
     /// The cell that started last ends holding a value (its `v`, or its inline string's text
     /// runs): entities resolved, line ends normalised, checked to be XML text.
