@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text.h"
 #include "file_io/read_failure.h"
 #include "file_io/xml_text.h"
@@ -131,6 +135,23 @@ const char* first_stop(const char* p, const char* end, WordStops word_stops, Byt
 // The end of a run of printable ASCII without '<' or '&': the text of most values, which then
 // needs no further check to be XML text.
 const char* plain_ascii_end(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the machine has the instructions (every x86-64 does): a
+    // signed comparison below 0x20 takes the control bytes and those beyond ASCII at once.
+    const __m128i controls = _mm_set1_epi8(0x20);
+    const __m128i opens = _mm_set1_epi8('<');
+    const __m128i references = _mm_set1_epi8('&');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, controls),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, opens), _mm_cmpeq_epi8(bytes, references)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+            return p + std::countr_zero(mask);
+        }
+        p += 16;
+    }
+#endif
     return first_stop(
         p, end,
         [](std::uint64_t word) {
@@ -195,6 +216,15 @@ const char* read_reference(const char* p, const char* end, CellReference& out) n
 template <std::size_t N>
 bool spells(const char* p, const char* end, const char (&literal)[N]) noexcept {
     return end - p >= static_cast<std::ptrdiff_t>(N - 1) && std::memcmp(p, literal, N - 1) == 0;
+}
+
+// The end of the commonest type and format values, known at a glance: one byte ("s", "1") or an
+// inline string's type. Null for any other, which `plain_attribute_end` finds the end of.
+const char* common_attribute_end(const char* p, const char* end) noexcept {
+    if (end - p >= 2 && p[1] == '"' && static_cast<unsigned char>(p[0]) >= '(' && p[0] != '<') {
+        return p + 1;
+    }
+    return spells(p, end, "inlineStr\"") ? p + 9 : nullptr;
 }
 
 [[noreturn]] void malformed(const char* what) {
@@ -467,11 +497,17 @@ const char* SheetScanner::plain_cell(const char* p) {
             return nullptr;
         }
         const char* const value = q + 4;
-        CellReference reference;
-        const char* value_end = slot == 0 ? read_reference(value, end, reference) : nullptr;
-        if (value_end) {
-            tag.reference = reference;
+        const char* value_end = nullptr;
+        if (slot == 0) {
+            CellReference reference;
+            value_end = read_reference(value, end, reference);
+            if (value_end) {
+                tag.reference = reference;
+            }
         } else {
+            value_end = common_attribute_end(value, end);
+        }
+        if (!value_end) {
             value_end = plain_attribute_end(value, end);
             if (value_end == end || *value_end != '"') {
                 return nullptr;
