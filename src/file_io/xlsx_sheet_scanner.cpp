@@ -454,6 +454,17 @@ const char* SheetScanner::tag(const char* p) {
                 return after;
             }
         }
+        if (p[1] == 'r' && spells(p, end_, "<row r=\"")) {
+            // A row with its number only, as this program and many others write it.
+            const char* const number = p + 8;
+            const char* const close = plain_attribute_end(number, end_);
+            if (end_ - close >= 2 && close[0] == '"' && close[1] == '>') {
+                const std::array<std::string_view, 4> attributes{
+                    std::string_view(number, static_cast<std::size_t>(close - number))};
+                open_element(std::string_view(p + 1, 3), Element::row, attributes, 1u, false);
+                return close + 2;
+            }
+        }
         static constexpr std::array<std::string_view, 4> NONE{};
         if ((p[1] == 'v' || p[1] == 't') && p[2] == '>') {
             open_element(std::string_view(p + 1, 1), p[1] == 'v' ? Element::v : Element::t, NONE, 0, false);
