@@ -497,14 +497,17 @@ const char* SheetScanner::plain_cell(const char* p) {
         return nullptr;
     }
     CellTag tag;
-    std::optional<std::string_view>* const slots[] = {&tag.r, &tag.t, &tag.s};
     const char* q = p + 2;
     while (q < end && *q == ' ') {
         if (end - q < 4 || q[2] != '=' || q[3] != '"') {
             return nullptr;
         }
         const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
-        if (slot < 0 || slots[slot]->has_value()) {
+        if (slot < 0) {
+            return nullptr;
+        }
+        std::optional<std::string_view>& attribute = slot == 0 ? tag.r : slot == 1 ? tag.t : tag.s;
+        if (attribute) {
             return nullptr;
         }
         const char* const value = q + 4;
@@ -525,7 +528,7 @@ const char* SheetScanner::plain_cell(const char* p) {
             }
         }
         q = value_end;
-        *slots[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
+        attribute = std::string_view(value, static_cast<std::size_t>(q - value));
         ++q;
     }
     const auto report_cell = [&](std::optional<std::string_view> value) {
@@ -533,14 +536,7 @@ const char* SheetScanner::plain_cell(const char* p) {
         clear_value();
         sink_.whole_cell(tag, value);
     };
-    if (spells(q, end, "/>")) {
-        report_cell(std::nullopt);
-        return q + 2;
-    }
-    if (spells(q, end, "></c>")) {
-        report_cell(std::nullopt);
-        return q + 5;
-    }
+    // The commonest forms first.
     bool in_v = false;
     if (spells(q, end, "><v>")) {
         q += 4;
@@ -549,14 +545,19 @@ const char* SheetScanner::plain_cell(const char* p) {
         q += 8;
     } else if (spells(q, end, "><is><t xml:space=\"preserve\">")) {
         q += 29;
+    } else if (spells(q, end, "/>") || spells(q, end, "></c>")) {
+        report_cell(std::nullopt);
+        return q + (*q == '/' ? 2 : 5);
     } else {
         return nullptr;
     }
     const char* const text = q;
     q = plain_ascii_end(q, end);
     const bool plain = q == end || *q == '<';  // printable ASCII only: XML text for certain
-    while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
-        ++q;
+    if (!plain) {
+        while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
+            ++q;
+        }
     }
     if (q == end || *q != '<' || !(in_v ? spells(q, end, "</v></c>") : spells(q, end, "</t></is></c>"))) {
         return nullptr;
