@@ -109,12 +109,12 @@ public:
 
     // The reference's numbers, where the scanner read them, give what `cell` reads from its text.
     void whole_cell(const CellTag& tag, std::optional<std::string_view> text) override {
-        if (tag.reference) {
-            cell_.column = tag.reference->column - 1;
-            cell_.row = tag.reference->row;
-            take_type_and_style(tag.t, tag.s);
+        if (tag.present & CellTag::REFERENCE) {
+            cell_.column = tag.reference.column - 1;
+            cell_.row = tag.reference.row;
+            take_type_and_style(tag.t(), tag.s());
         } else {
-            cell(tag.r, tag.t, tag.s);
+            cell(tag.r(), tag.t(), tag.s());
         }
         if (text) {
             value(*text);

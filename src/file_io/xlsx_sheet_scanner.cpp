@@ -503,20 +503,15 @@ const char* SheetScanner::plain_cell(const char* p) {
             return nullptr;
         }
         const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
-        if (slot < 0) {
-            return nullptr;
-        }
-        std::optional<std::string_view>& attribute = slot == 0 ? tag.r : slot == 1 ? tag.t : tag.s;
-        if (attribute) {
+        if (slot < 0 || (tag.present >> slot) & 1u) {
             return nullptr;
         }
         const char* const value = q + 4;
         const char* value_end = nullptr;
         if (slot == 0) {
-            CellReference reference;
-            value_end = read_reference(value, end, reference);
+            value_end = read_reference(value, end, tag.reference);
             if (value_end) {
-                tag.reference = reference;
+                tag.present |= CellTag::REFERENCE;
             }
         } else {
             value_end = common_attribute_end(value, end);
@@ -528,7 +523,9 @@ const char* SheetScanner::plain_cell(const char* p) {
             }
         }
         q = value_end;
-        attribute = std::string_view(value, static_cast<std::size_t>(q - value));
+        std::string_view& attribute_text = slot == 0 ? tag.r_text : slot == 1 ? tag.t_text : tag.s_text;
+        attribute_text = std::string_view(value, static_cast<std::size_t>(q - value));
+        tag.present |= 1u << slot;
         ++q;
     }
     const auto report_cell = [&](std::optional<std::string_view> value) {

@@ -20,12 +20,19 @@ struct CellReference {
 };
 
 /// A cell's start tag as the scanner read it: the attributes present, and its reference read
-/// into numbers where it is spelt as producers spell it.
+/// into numbers where it is spelt as producers spell it. Plain views and marks rather than
+/// optionals, which would cost a clearing of the whole tag for every cell.
 struct CellTag {
-    std::optional<std::string_view> r;
-    std::optional<std::string_view> t;
-    std::optional<std::string_view> s;
-    std::optional<CellReference> reference;
+    enum Present : unsigned { R = 1, T = 2, S = 4, REFERENCE = 8 };
+    unsigned present = 0;
+    std::string_view r_text;
+    std::string_view t_text;
+    std::string_view s_text;
+    CellReference reference;
+
+    std::optional<std::string_view> r() const noexcept { return present & R ? std::optional(r_text) : std::nullopt; }
+    std::optional<std::string_view> t() const noexcept { return present & T ? std::optional(t_text) : std::nullopt; }
+    std::optional<std::string_view> s() const noexcept { return present & S ? std::optional(s_text) : std::nullopt; }
 };
 
 /// Receives what a worksheet's sheetData holds. Attribute views are valid during the call only.
@@ -43,7 +50,7 @@ public:
     /// `value`. Sinks that work with the reference's numbers take them from `tag` instead of
     /// reading its text again.
     virtual void whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
-        cell(tag.r, tag.t, tag.s);
+        cell(tag.r(), tag.t(), tag.s());
         if (text) {
             value(*text);
         }
