@@ -451,6 +451,15 @@ const char* SheetScanner::tag(const char* p) {
     } else if (available >= 4 && in_sheet_data_) {
         if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0) {
             if (const char* after = plain_cell(p)) {
+                // Cells mostly follow one another: the next is tried at once, without a turn of
+                // the main loop.
+                while (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
+                    const char* const next = plain_cell(after);
+                    if (!next) {
+                        break;
+                    }
+                    after = next;
+                }
                 return after;
             }
         }
