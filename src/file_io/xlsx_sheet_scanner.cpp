@@ -218,6 +218,11 @@ bool spells(const char* p, const char* end, const char (&literal)[N]) noexcept {
     return end - p >= static_cast<std::ptrdiff_t>(N - 1) && std::memcmp(p, literal, N - 1) == 0;
 }
 
+// The first four bytes of a cell attribute named `name` in double quotes, as one word.
+constexpr std::uint32_t attribute_head(char name) noexcept {
+    return std::bit_cast<std::uint32_t>(std::array<char, 4>{' ', name, '=', '"'});
+}
+
 // The end of the commonest type and format values, known at a glance: one byte ("s", "1") or an
 // inline string's type. Null for any other, which `plain_attribute_end` finds the end of.
 const char* common_attribute_end(const char* p, const char* end) noexcept {
@@ -449,7 +454,8 @@ const char* SheetScanner::tag(const char* p) {
             }
         }
     } else if (available >= 4 && in_sheet_data_) {
-        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0) {
+        // Near the depth limit the general path tells where the elements go too deep.
+        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0 && open_.size() + 3 < MAX_DEPTH) {
             if (const char* after = plain_cell(p)) {
                 // Cells mostly follow one another: the next is tried at once, without a turn of
                 // the main loop.
@@ -502,17 +508,22 @@ const char* SheetScanner::tag(const char* p) {
 // having changed nothing, and the general path reads the cell tag by tag to the same effect.
 const char* SheetScanner::plain_cell(const char* p) {
     const char* const end = end_;
-    if (open_.size() + 3 >= MAX_DEPTH) {
-        return nullptr;
-    }
     CellTag tag;
     const char* q = p + 2;
-    while (q < end && *q == ' ') {
-        if (end - q < 4 || q[2] != '=' || q[3] != '"') {
-            return nullptr;
+    // Each attribute begins with a blank, its one-letter name, '=' and a double quote: four
+    // bytes compared at once. Anything else ends the attributes, and what follows is then no
+    // plain cell's.
+    while (end - q >= 4) {
+        std::uint32_t head;
+        std::memcpy(&head, q, 4);
+        const int slot = head == attribute_head('r')   ? 0
+                         : head == attribute_head('t') ? 1
+                         : head == attribute_head('s') ? 2
+                                                       : -1;
+        if (slot < 0) {
+            break;
         }
-        const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
-        if (slot < 0 || (tag.present >> slot) & 1u) {
+        if ((tag.present >> slot) & 1u) {
             return nullptr;
         }
         const char* const value = q + 4;
