@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -38,7 +39,7 @@ constexpr std::uint64_t NEAR_MOST = UINT16_MAX;
 
 // Most values are a few bytes long: they are copied here in two overlapping pieces of a fixed
 // size, without the call a library copy costs.
-void copy_text(char* out, const char* in, std::size_t size) noexcept {
+inline void copy_text(char* out, const char* in, std::size_t size) noexcept {
     if (size > 32) {
         std::memcpy(out, in, size);
     } else if (size >= 16) {
@@ -76,11 +77,18 @@ public:
         note_bytes_read();
         const std::uint64_t row_step = cell.row - last_row_;  // a row before the last wraps round, far
         last_row_ = cell.row;
-        if (row_step <= 1 && cell.column <= NEAR_MOST && cell.style <= NEAR_MOST && cell.text.size() <= NEAR_MOST) {
-            const NearCellHeader header{static_cast<std::uint16_t>(cell.column), static_cast<std::uint16_t>(cell.style),
-                                        static_cast<std::uint16_t>(cell.text.size()), cell.type,
-                                        static_cast<std::uint8_t>(row_step)};
-            put_cell(Record::near_cell, header, cell.text);
+        if (row_step <= 1 && (cell.column | cell.style | cell.text.size()) <= NEAR_MOST) {
+            // Written field by field where the record lies, not built aside and copied: the copy
+            // would read back the narrow stores just made, which stalls.
+            char* const out = room(1 + sizeof(NearCellHeader) + cell.text.size());
+            *out = static_cast<char>(Record::near_cell);
+            char* const header = out + 1;
+            store(header + offsetof(NearCellHeader, column), static_cast<std::uint16_t>(cell.column));
+            store(header + offsetof(NearCellHeader, style), static_cast<std::uint16_t>(cell.style));
+            store(header + offsetof(NearCellHeader, size), static_cast<std::uint16_t>(cell.text.size()));
+            store(header + offsetof(NearCellHeader, type), cell.type);
+            store(header + offsetof(NearCellHeader, row_step), static_cast<std::uint8_t>(row_step));
+            copy_text(header + sizeof(NearCellHeader), cell.text.data(), cell.text.size());
         } else {
             // Values are bounded by the scanner's limits, far below 4 GB.
             assert(cell.text.size() <= UINT32_MAX);
@@ -98,6 +106,11 @@ private:
             bytes_read_ = counted_.delivered();
             put(Record::bytes_read, &bytes_read_, sizeof bytes_read_);
         }
+    }
+
+    template <typename Field>
+    static void store(char* at, Field field) noexcept {
+        std::memcpy(at, &field, sizeof field);
     }
 
     template <typename Header>

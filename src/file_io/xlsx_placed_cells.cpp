@@ -7,30 +7,6 @@
 
 namespace loomtide {
 
-namespace {
-
-CellType cell_type(std::optional<std::string_view> t) noexcept {
-    if (!t) {
-        return CellType::number;
-    }
-    const std::string_view type = *t;
-    if (type == "s")
-        return CellType::shared;
-    if (type == "str")
-        return CellType::formula_text;
-    if (type == "inlineStr")
-        return CellType::inline_text;
-    if (type == "b")
-        return CellType::boolean;
-    if (type == "e")
-        return CellType::error;
-    if (type == "d")
-        return CellType::date_text;
-    return CellType::number;
-}
-
-}  // namespace
-
 std::uint64_t parse_more_digits(std::string_view text, std::size_t done, std::uint64_t value) noexcept {
     for (std::size_t i = done; i < text.size(); ++i) {
         const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
@@ -45,50 +21,31 @@ std::uint64_t parse_more_digits(std::string_view text, std::size_t done, std::ui
     return value;
 }
 
-// The producer's own count of rows, trusted only so far as the bytes read allow.
-void CellPlacer::dimension(std::string_view ref) {
+std::uint64_t rows_in_dimension(std::string_view ref) noexcept {
     const std::size_t colon = ref.rfind(':');
     std::string_view last = colon == std::string_view::npos ? ref : ref.substr(colon + 1);
     while (!last.empty() && !(last.front() >= '0' && last.front() <= '9')) {
         last.remove_prefix(1);
     }
-    out_.expected_rows(std::min<std::uint64_t>(parse_unsigned(last), MAX_ROWS + 2));
+    return std::min<std::uint64_t>(parse_unsigned(last), MAX_ROWS + 2);
 }
 
-void CellPlacer::row(std::optional<std::string_view> r) {
-    cell_.row = r ? parse_unsigned(*r) : cell_.row + 1;
-    cell_.column = SIZE_MAX;  // the first cell without `r` is column A
-}
-
-void CellPlacer::cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
-                      std::optional<std::string_view> s) {
-    if (r) {
-        const std::string_view ref = *r;
-        std::size_t column = 0;
-        std::size_t i = 0;
-        for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i) {
-            column = column * 26 + static_cast<std::size_t>((ref[i] & ~0x20) - 'A' + 1);
-            if (column > 1'000'000) {
-                throw ReadFailure("a cell reference out of range");
-            }
+void place_at_reference(std::string_view ref, PlacedCell& cell) {
+    std::size_t column = 0;
+    std::size_t i = 0;
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i) {
+        column = column * 26 + static_cast<std::size_t>((ref[i] & ~0x20) - 'A' + 1);
+        if (column > 1'000'000) {
+            throw ReadFailure("a cell reference out of range");
         }
-        if (column == 0) {
-            throw ReadFailure("a cell reference without a column");
-        }
-        cell_.column = column - 1;
-        if (i < ref.size()) {
-            cell_.row = parse_unsigned(ref.substr(i));
-        }
-    } else {
-        ++cell_.column;
     }
-    cell_.type = cell_type(t);
-    cell_.style = s ? parse_unsigned(*s) : 0;
-}
-
-void CellPlacer::value(std::string_view text) {
-    cell_.text = text;
-    out_.cell(cell_);
+    if (column == 0) {
+        throw ReadFailure("a cell reference without a column");
+    }
+    cell.column = column - 1;
+    if (i < ref.size()) {
+        cell.row = parse_unsigned(ref.substr(i));
+    }
 }
 
 }  // namespace loomtide

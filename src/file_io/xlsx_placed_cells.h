@@ -51,20 +51,88 @@ inline std::uint64_t parse_unsigned(std::string_view text) noexcept {
     return safe == text.size() ? (safe == 0 ? UINT64_MAX : value) : parse_more_digits(text, safe, value);
 }
 
+/// What a cell's `t` attribute says it holds; an unknown type, or none, is a number.
+inline CellType cell_type(std::optional<std::string_view> t) noexcept {
+    if (!t) {
+        return CellType::number;
+    }
+    const std::string_view type = *t;
+    switch (type.size()) {
+        case 1:
+            return type[0] == 's'   ? CellType::shared
+                   : type[0] == 'b' ? CellType::boolean
+                   : type[0] == 'e' ? CellType::error
+                   : type[0] == 'd' ? CellType::date_text
+                                    : CellType::number;
+        case 3:
+            return type == "str" ? CellType::formula_text : CellType::number;
+        case 9:
+            return type == "inlineStr" ? CellType::inline_text : CellType::number;
+        default:
+            return CellType::number;
+    }
+}
+
+/// The rows a dimension's range ("A1:J20") reaches, at most MAX_ROWS + 2.
+std::uint64_t rows_in_dimension(std::string_view ref) noexcept;
+
+/// Places `cell` at the reference `ref`: its column letters, and its row digits when it has them.
+/// A reference without a column letter or beyond a million columns throws ReadFailure.
+void place_at_reference(std::string_view ref, PlacedCell& cell);
+
 /// Turns the scanner's rows and cells into placed cells: rows and cells without `r` follow the
 /// previous one, the first cell of a row without `r` is column A. A reference without a column
-/// letter or beyond a million columns throws ReadFailure.
+/// letter or beyond a million columns throws ReadFailure. `Out` is a PlacedCellSink; where it is
+/// the concrete sink, handing it a cell costs no virtual call.
+template <typename Out>
 class CellPlacer final : public SheetSink {
 public:
-    explicit CellPlacer(PlacedCellSink& out) : out_(out) {}
-    void dimension(std::string_view ref) override;
-    void row(std::optional<std::string_view> r) override;
+    explicit CellPlacer(Out& out) : out_(out) {}
+
+    // The producer's own count of rows, trusted only so far as the bytes read allow.
+    void dimension(std::string_view ref) override { out_.expected_rows(rows_in_dimension(ref)); }
+
+    void row(std::optional<std::string_view> r) override {
+        cell_.row = r ? parse_unsigned(*r) : cell_.row + 1;
+        cell_.column = SIZE_MAX;  // the first cell without `r` is column A
+    }
+
     void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
-              std::optional<std::string_view> s) override;
-    void value(std::string_view text) override;
+              std::optional<std::string_view> s) override {
+        if (r) {
+            place_at_reference(*r, cell_);
+        } else {
+            ++cell_.column;
+        }
+        take_type_and_style(t, s);
+    }
+
+    // The reference's numbers, where the scanner read them, give what `cell` reads from its text.
+    void whole_cell(const CellTag& tag, std::optional<std::string_view> text) override {
+        if (tag.present & CellTag::REFERENCE) {
+            cell_.column = tag.reference.column - 1;
+            cell_.row = tag.reference.row;
+            take_type_and_style(tag.t(), tag.s());
+        } else {
+            cell(tag.r(), tag.t(), tag.s());
+        }
+        if (text) {
+            value(*text);
+        }
+    }
+
+    void value(std::string_view text) override {
+        cell_.text = text;
+        out_.cell(cell_);
+    }
 
 private:
-    PlacedCellSink& out_;
+    void take_type_and_style(std::optional<std::string_view> t, std::optional<std::string_view> s) noexcept {
+        cell_.type = cell_type(t);
+        cell_.style = s ? parse_unsigned(*s) : 0;
+    }
+
+    Out& out_;
     PlacedCell cell_;
 };
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/text.h"
 #include "file_io/read_failure.h"
 #include "file_io/xml_text.h"
@@ -131,6 +135,23 @@ const char* first_stop(const char* p, const char* end, WordStops word_stops, Byt
 // The end of a run of printable ASCII without '<' or '&': the text of most values, which then
 // needs no further check to be XML text.
 const char* plain_ascii_end(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the machine has the instructions (every x86-64 does): a
+    // signed comparison below 0x20 takes the control bytes and those beyond ASCII at once.
+    const __m128i controls = _mm_set1_epi8(0x20);
+    const __m128i opens = _mm_set1_epi8('<');
+    const __m128i references = _mm_set1_epi8('&');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops =
+            _mm_or_si128(_mm_cmplt_epi8(bytes, controls),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, opens), _mm_cmpeq_epi8(bytes, references)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops))) {
+            return p + std::countr_zero(mask);
+        }
+        p += 16;
+    }
+#endif
     return first_stop(
         p, end,
         [](std::uint64_t word) {
@@ -148,10 +169,67 @@ const char* plain_attribute_end(const char* p, const char* end) noexcept {
         [](unsigned char ch) { return ch < '(' || ch == '<'; });
 }
 
+// A cell reference as nearly every producer writes it, up to its closing quote: one to three
+// capital letters and one to seven digits, the digits read eight bytes at a time. Returns the
+// quote's place, or null for any other spelling (or too few bytes in view), left to be read as
+// text.
+const char* read_reference(const char* p, const char* end, CellReference& out) noexcept {
+    constexpr std::ptrdiff_t MOST_LETTERS = 3;
+    if constexpr (std::endian::native != std::endian::little) {
+        return nullptr;
+    }
+    if (end - p < MOST_LETTERS + 8) {
+        return nullptr;
+    }
+    std::uint64_t column = 0;
+    const char* q = p;
+    for (; q < p + MOST_LETTERS; ++q) {
+        const unsigned letter = static_cast<unsigned>(static_cast<unsigned char>(*q)) - 'A';
+        if (letter >= 26) {
+            break;
+        }
+        column = column * 26 + letter + 1;
+    }
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    const std::uint64_t digits = word ^ (ONES * '0');  // a digit's byte is now its value
+    // The high bit of each byte of ten or more: the first one ends the digits.
+    const std::uint64_t stops = ((digits + ONES * 0x76) | digits) & HIGHS;
+    if (column == 0 || stops == 0) {
+        return nullptr;
+    }
+    const int count = std::countr_zero(stops) / 8;
+    if (count == 0 || q[count] != '"') {
+        return nullptr;
+    }
+    // The digits moved to the top of the word, behind leading zeros, and combined pairwise.
+    std::uint64_t value = digits << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    value = (((value & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+             (((value >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+            32;
+    out = CellReference{column, value};
+    return q + count;
+}
+
 // Whether the bytes at `p` spell `literal`: a comparison of fixed size, which compilers inline.
 template <std::size_t N>
 bool spells(const char* p, const char* end, const char (&literal)[N]) noexcept {
     return end - p >= static_cast<std::ptrdiff_t>(N - 1) && std::memcmp(p, literal, N - 1) == 0;
+}
+
+// The first four bytes of a cell attribute named `name` in double quotes, as one word.
+constexpr std::uint32_t attribute_head(char name) noexcept {
+    return std::bit_cast<std::uint32_t>(std::array<char, 4>{' ', name, '=', '"'});
+}
+
+// The end of the commonest type and format values, known at a glance: one byte ("s", "1") or an
+// inline string's type. Null for any other, which `plain_attribute_end` finds the end of.
+const char* common_attribute_end(const char* p, const char* end) noexcept {
+    if (end - p >= 2 && p[1] == '"' && static_cast<unsigned char>(p[0]) >= '(' && p[0] != '<') {
+        return p + 1;
+    }
+    return spells(p, end, "inlineStr\"") ? p + 9 : nullptr;
 }
 
 [[noreturn]] void malformed(const char* what) {
@@ -376,9 +454,30 @@ const char* SheetScanner::tag(const char* p) {
             }
         }
     } else if (available >= 4 && in_sheet_data_) {
-        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0) {
+        // Near the depth limit the general path tells where the elements go too deep.
+        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0 && open_.size() + 3 < MAX_DEPTH) {
             if (const char* after = plain_cell(p)) {
+                // Cells mostly follow one another: the next is tried at once, without a turn of
+                // the main loop.
+                while (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
+                    const char* const next = plain_cell(after);
+                    if (!next) {
+                        break;
+                    }
+                    after = next;
+                }
                 return after;
+            }
+        }
+        if (p[1] == 'r' && spells(p, end_, "<row r=\"")) {
+            // A row with its number only, as this program and many others write it.
+            const char* const number = p + 8;
+            const char* const close = plain_attribute_end(number, end_);
+            if (end_ - close >= 2 && close[0] == '"' && close[1] == '>') {
+                const std::array<std::string_view, 4> attributes{
+                    std::string_view(number, static_cast<std::size_t>(close - number))};
+                open_element(std::string_view(p + 1, 3), Element::row, attributes, 1u, false);
+                return close + 2;
             }
         }
         static constexpr std::array<std::string_view, 4> NONE{};
@@ -409,43 +508,52 @@ const char* SheetScanner::tag(const char* p) {
 // having changed nothing, and the general path reads the cell tag by tag to the same effect.
 const char* SheetScanner::plain_cell(const char* p) {
     const char* const end = end_;
-    if (open_.size() + 3 >= MAX_DEPTH) {
-        return nullptr;
-    }
-    std::array<std::string_view, 4> attributes;
-    unsigned present = 0;
+    CellTag tag;
     const char* q = p + 2;
-    while (q < end && *q == ' ') {
-        if (end - q < 4 || q[2] != '=' || q[3] != '"') {
-            return nullptr;
+    // Each attribute begins with a blank, its one-letter name, '=' and a double quote: four
+    // bytes compared at once. Anything else ends the attributes, and what follows is then no
+    // plain cell's.
+    while (end - q >= 4) {
+        std::uint32_t head;
+        std::memcpy(&head, q, 4);
+        const int slot = head == attribute_head('r')   ? 0
+                         : head == attribute_head('t') ? 1
+                         : head == attribute_head('s') ? 2
+                                                       : -1;
+        if (slot < 0) {
+            break;
         }
-        const int slot = q[1] == 'r' ? 0 : q[1] == 't' ? 1 : q[1] == 's' ? 2 : -1;
-        if (slot < 0 || (present >> slot) & 1u) {
+        if ((tag.present >> slot) & 1u) {
             return nullptr;
         }
         const char* const value = q + 4;
-        q = plain_attribute_end(value, end);
-        if (q == end || *q != '"') {
-            return nullptr;
+        const char* value_end = nullptr;
+        if (slot == 0) {
+            value_end = read_reference(value, end, tag.reference);
+            if (value_end) {
+                tag.present |= CellTag::REFERENCE;
+            }
+        } else {
+            value_end = common_attribute_end(value, end);
         }
-        attributes[slot] = std::string_view(value, static_cast<std::size_t>(q - value));
-        present |= 1u << slot;
+        if (!value_end) {
+            value_end = plain_attribute_end(value, end);
+            if (value_end == end || *value_end != '"') {
+                return nullptr;
+            }
+        }
+        q = value_end;
+        std::string_view& attribute_text = slot == 0 ? tag.r_text : slot == 1 ? tag.t_text : tag.s_text;
+        attribute_text = std::string_view(value, static_cast<std::size_t>(q - value));
+        tag.present |= 1u << slot;
         ++q;
     }
-    const auto report_cell = [&] {
-        sink_.cell(attribute(attributes, present, 0), attribute(attributes, present, 1),
-                   attribute(attributes, present, 2));
+    const auto report_cell = [&](std::optional<std::string_view> value) {
         has_value_ = false;
         clear_value();
+        sink_.whole_cell(tag, value);
     };
-    if (spells(q, end, "/>")) {
-        report_cell();
-        return q + 2;
-    }
-    if (spells(q, end, "></c>")) {
-        report_cell();
-        return q + 5;
-    }
+    // The commonest forms first.
     bool in_v = false;
     if (spells(q, end, "><v>")) {
         q += 4;
@@ -454,14 +562,19 @@ const char* SheetScanner::plain_cell(const char* p) {
         q += 8;
     } else if (spells(q, end, "><is><t xml:space=\"preserve\">")) {
         q += 29;
+    } else if (spells(q, end, "/>") || spells(q, end, "></c>")) {
+        report_cell(std::nullopt);
+        return q + (*q == '/' ? 2 : 5);
     } else {
         return nullptr;
     }
     const char* const text = q;
     q = plain_ascii_end(q, end);
     const bool plain = q == end || *q == '<';  // printable ASCII only: XML text for certain
-    while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
-        ++q;
+    if (!plain) {
+        while (q < end && !TEXT_STOPS[static_cast<unsigned char>(*q)]) {
+            ++q;
+        }
     }
     if (q == end || *q != '<' || !(in_v ? spells(q, end, "</v></c>") : spells(q, end, "</t></is></c>"))) {
         return nullptr;
@@ -470,11 +583,10 @@ const char* SheetScanner::plain_cell(const char* p) {
     if (value.size() > limits_.max_token_bytes) {
         return nullptr;  // the general path refuses it with its own reason
     }
-    report_cell();
     if (!plain && !is_xml_text(value)) {
         malformed("a value that is not valid UTF-8 XML text");
     }
-    sink_.value(value);
+    report_cell(value);
     return q + (in_v ? 8 : 13);
 }
 

@@ -13,6 +13,28 @@
 
 namespace loomtide {
 
+/// A cell reference of column letters and row digits, read by the scanner as it went over it.
+struct CellReference {
+    std::uint64_t column = 0;  // A is 1
+    std::uint64_t row = 0;
+};
+
+/// A cell's start tag as the scanner read it: the attributes present, and its reference read
+/// into numbers where it is spelt as producers spell it. Plain views and marks rather than
+/// optionals, which would cost a clearing of the whole tag for every cell.
+struct CellTag {
+    enum Present : unsigned { R = 1, T = 2, S = 4, REFERENCE = 8 };
+    unsigned present = 0;
+    std::string_view r_text;
+    std::string_view t_text;
+    std::string_view s_text;
+    CellReference reference;
+
+    std::optional<std::string_view> r() const noexcept { return present & R ? std::optional(r_text) : std::nullopt; }
+    std::optional<std::string_view> t() const noexcept { return present & T ? std::optional(t_text) : std::nullopt; }
+    std::optional<std::string_view> s() const noexcept { return present & S ? std::optional(s_text) : std::nullopt; }
+};
+
 /// Receives what a worksheet's sheetData holds. Attribute views are valid during the call only.
 class SheetSink {
 public:
@@ -24,6 +46,15 @@ public:
     /// A cell starts, with its reference, type and style attributes when present.
     virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
                       std::optional<std::string_view> s) = 0;
+    /// A cell read whole, tag and value together: the same as `cell` and, when it holds a value,
+    /// `value`. Sinks that work with the reference's numbers take them from `tag` instead of
+    /// reading its text again.
+    virtual void whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
+        cell(tag.r(), tag.t(), tag.s());
+        if (text) {
+            value(*text);
+        }
+    }
     /// The cell that started last ends holding a value (its `v`, or its inline string's text
     /// runs): entities resolved, line ends normalised, checked to be XML text.
     virtual void value(std::string_view text) = 0;

@@ -127,6 +127,12 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
          "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
          "c r=J1 t=inlineStr\n= [z]\nc r=K1 s= 2\n= [8]\nc r=L1 s=1!\n= [9]\nc r=M1 s= 3\n= [10]\n"
          "c r=NOPQRSTU1\n= [11]\n"},
+        {"long plain values and what interrupts them past their first sixteen bytes",
+         sheet("<row r=\"2\"><c r=\"A2\" t=\"e\" s=\"12\"><v>0123456789abcdefghijklmnopqrstuvwxyz!</v></c>"
+               "<c r=\"B2\"><v>0123456789abcdefgh&amp;ij</v></c><c r=\"C2\"><v>0123456789abcdefghij\xC3\xA9</v></c>"
+               "<c r=\"D2\" t=\"inlineStr\"><is><t>0123456789abcdef\r\nx</t></is></c></row>"),
+         "row r=2\nc r=A2 t=e s=12\n= [0123456789abcdefghijklmnopqrstuvwxyz!]\nc r=B2\n= [0123456789abcdefgh&ij]\n"
+         "c r=C2\n= [0123456789abcdefghij\xC3\xA9]\nc r=D2 t=inlineStr\n= [0123456789abcdef\nx]\n"},
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : CHUNKS) {
@@ -214,6 +220,9 @@ TEST(SheetScanner, RefusesMalformedAndHostileInput) {
         {"a control character in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\x01</v></c></row>"),
          "a value that is not valid UTF-8 XML text"},
         {"broken UTF-8 in a plain cell's value", sheet("<row><c r=\"A1\"><v>a\xC3</v></c></row>"),
+         "a value that is not valid UTF-8 XML text"},
+        {"a control character far into a plain cell's value",
+         sheet("<row><c r=\"A1\"><v>0123456789abcdefghij\x01</v></c></row>"),
          "a value that is not valid UTF-8 XML text"},
     };
     for (const auto& c : cases) {

@@ -115,6 +115,40 @@ TEST(SheetCellPipeline, DeliversThePlacedCellsInOrderWhateverTheBatches) {
     }
 }
 
+// References as producers write them, and the rarer spellings: lower-case letters, leading
+// zeros, four letters, eight digits or more, no digits at all (the row's own number), each read
+// with the whole cell in view and cut into pieces.
+TEST(SheetCellPipeline, PlacesCellsByTheirReferencesHoweverSpelt) {
+    struct Case {
+        const char* reference;
+        const char* placed;  // row:column
+    };
+    const std::vector<Case> cases = {
+        {"A1", "1:0"},
+        {"Z9", "9:25"},
+        {"AA10", "10:26"},
+        {"XFD1048576", "1048576:16383"},
+        {"ZZZ9999999", "9999999:18277"},
+        {"B0000012", "12:1"},
+        {"B00000012", "12:1"},
+        {"c7", "7:2"},
+        {"AAAA12", "12:18278"},
+        {"A12345678", "12345678:0"},
+        {"A123456789012", "123456789012:0"},
+        {"D", "5:3"},
+    };
+    for (const Case& c : cases) {
+        const std::string xml =
+            sheet("<row r=\"5\"><c r=\"" + std::string(c.reference) + "\" s=\"3\"><v>1</v></c></row>");
+        for (const std::size_t piece : {std::size_t{5}, std::size_t{1} << 20}) {
+            const std::string log = direct_log(xml, piece);
+            EXPECT_NE(log.find("\n" + std::string(c.placed) + " t0 s3 [1]"), std::string::npos)
+                << c.reference << " in pieces of " << piece << ":\n"
+                << log;
+        }
+    }
+}
+
 TEST(SheetCellPipeline, PassesAFailureToTheReaderAfterTheCellsBeforeIt) {
     const std::string good = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>";
     struct Case {
