@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <fast_float/fast_float.h>
 
@@ -40,6 +41,36 @@ bool may_hold_escape(std::string_view text) noexcept {
     return false;
 }
 
+// The value without the white space around it; nearly every value has none, so the call is
+// saved for the few that do.
+std::string_view trimmed(std::string_view text) noexcept {
+    if (!text.empty() && !is_xml_space(text.front()) && !is_xml_space(text.back())) {
+        return text;
+    }
+    return trim_xml_space(text);
+}
+
+// The value of a whole number written as digits with an optional minus sign, as from_chars
+// reads it; nullopt for anything else. Up to 18 digits, which cannot overflow: longer ones are
+// left to from_chars.
+std::optional<std::int64_t> short_integer(std::string_view text) noexcept {
+    constexpr std::size_t SAFE_DIGITS = 18;
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() == first || text.size() - first > SAFE_DIGITS) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+        if (digit > 9) {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::int64_t>(digit);
+    }
+    return negative ? -value : value;
+}
+
 // A cell's value as the sheet reader hands it to a column: a view, and for a shared string the
 // pool index that lets the column share the text instead of copying it.
 struct CellValue {
@@ -74,9 +105,13 @@ private:
     // `text` is the value without the white space around it, and not empty.
     void number_value(CellValue& out, std::string_view text) const {
         // Whole numbers as most producers write them: digits only.
-        std::int64_t integer = 0;
-        const auto int_answer = std::from_chars(text.data(), text.data() + text.size(), integer);
-        const bool plain_integer = int_answer.ec == std::errc() && int_answer.ptr == text.data() + text.size();
+        const std::optional<std::int64_t> short_value = short_integer(text);
+        std::int64_t integer = short_value.value_or(0);
+        bool plain_integer = short_value.has_value();
+        if (!plain_integer && text.size() > 18) {
+            const auto int_answer = std::from_chars(text.data(), text.data() + text.size(), integer);
+            plain_integer = int_answer.ec == std::errc() && int_answer.ptr == text.data() + text.size();
+        }
         double number = static_cast<double>(integer);
         if (!plain_integer) {
             const auto answer = fast_float::from_chars(text.data(), text.data() + text.size(), number);
@@ -138,7 +173,7 @@ private:
     void value(CellValue& out, bool keep_markers) {
         switch (cell_->type) {
             case CellType::shared: {
-                const std::string_view digits = trim_xml_space(cell_->text);
+                const std::string_view digits = trimmed(cell_->text);
                 if (digits.empty()) {
                     return;  // <v/>: an empty cell, as other readers take it
                 }
@@ -158,7 +193,7 @@ private:
                 text_value(out, keep_markers);
                 return;
             case CellType::boolean: {
-                const std::string_view flag = trim_xml_space(cell_->text);
+                const std::string_view flag = trimmed(cell_->text);
                 if (flag == "1" || flag == "true") {
                     out.ref = CellRef::boolean(true);
                 } else if (flag == "0" || flag == "false") {
@@ -179,7 +214,7 @@ private:
                 return;
             }
             case CellType::number:
-                if (const std::string_view number = trim_xml_space(cell_->text); !number.empty()) {
+                if (const std::string_view number = trimmed(cell_->text); !number.empty()) {
                     number_value(out, number);
                 }
                 return;

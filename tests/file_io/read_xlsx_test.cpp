@@ -162,6 +162,50 @@ TEST_F(WorkbookReading, EmptyValuesReadAsMissingAndBlanksAroundNumbersAreIgnored
     }
 }
 
+TEST_F(WorkbookReading, NumbersReadAsWrittenAroundTheWholeNumberLimits) {
+    struct Case {
+        const char* value;  // of a number cell under a header "h"
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"0", "integer:0"},
+        {"-0", "integer:0"},
+        {"-7", "integer:-7"},
+        {"123456789012345678", "integer:123456789012345678"},
+        {"-123456789012345678", "integer:-123456789012345678"},
+        {"1234567890123456789", "integer:1234567890123456789"},
+        {"9223372036854775807", "integer:9223372036854775807"},
+        {"-9223372036854775808", "integer:-9223372036854775808"},
+        {"00000000000000000000042", "integer:42"},
+        {"9223372036854775808", "real:9.223372036854776e+18"},
+        {"12.0", "integer:12"},
+        {"1e3", "integer:1000"},
+        {"1e999", "real:inf"},
+    };
+    WorkbookParts parts;
+    parts.shared_strings =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>h</t></si></sst>";
+    for (const auto& c : cases) {
+        parts.sheets = {{"S", worksheet(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                                    "<row r=\"2\"><c r=\"A2\"><v>") +
+                                        c.value + "</v></c></row>")}};
+        write_workbook(dir_ / "book.xlsx", parts);
+        try {
+            const Table table = read_table(dir_ / "book.xlsx");
+            EXPECT_EQ(cells(table, 0), (std::vector<std::string>{c.expected})) << c.value;
+        } catch (const FileReadError& error) {
+            ADD_FAILURE() << c.value << " refused: " << error.what();
+        }
+    }
+    for (const char* not_a_number : {"-", "1-", "12a", "--1", "1 2"}) {
+        parts.sheets = {{"S", worksheet(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                                    "<row r=\"2\"><c r=\"A2\"><v>") +
+                                        not_a_number + "</v></c></row>")}};
+        write_workbook(dir_ / "book.xlsx", parts);
+        EXPECT_THROW(read_table(dir_ / "book.xlsx"), FileReadError) << not_a_number;
+    }
+}
+
 TEST_F(WorkbookReading, TheHeaderIsTheFirstRowHoldingAWrittenValueAndKeepsMarkerWords) {
     const std::string value_row = "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>2</v></c></row>";
     const std::string header_row =
