@@ -76,7 +76,6 @@ std::optional<std::int64_t> short_integer(std::string_view text) noexcept {
 struct CellValue {
     CellRef ref;
     std::int64_t pooled = -1;
-    std::string owned;  // time-of-day text
 };
 
 class SheetHandler final : public PlacedCellSink {
@@ -103,7 +102,7 @@ private:
     }
 
     // `text` is the value without the white space around it, and not empty.
-    void number_value(CellValue& out, std::string_view text) const {
+    void number_value(CellValue& out, std::string_view text) {
         // Whole numbers as most producers write them: digits only.
         const std::optional<std::int64_t> short_value = short_integer(text);
         std::int64_t integer = short_value.value_or(0);
@@ -136,8 +135,8 @@ private:
                 return;
             }
             if (time) {
-                out.owned = std::move(*time);
-                out.ref = CellRef::text(out.owned);
+                time_text_ = std::move(*time);
+                out.ref = CellRef::text(time_text_);
                 return;
             }
         }
@@ -276,11 +275,30 @@ private:
             // Inline texts repeat as much as shared ones: each column stores a repeated one once.
             builder.append_pooled_text(texts_[cell_->column].add(cell.ref.as_text()));
         } else {
-            builder.append(cell.ref);
+            append_value(builder, cell.ref);
         }
         data_rows_ = std::max<std::uint64_t>(data_rows_, data_row + 1);
         if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
             reserve_pool(data_row);
+        }
+    }
+
+    // A text is pooled by the caller; the other kinds are appended without going through the
+    // builder's own dispatch on the kind, which the hot loop would pay for every cell.
+    static void append_value(ColumnBuilder& builder, const CellRef& ref) {
+        switch (ref.kind()) {
+            case CellKind::integer:
+                builder.append_integer(ref.as_integer());
+                return;
+            case CellKind::real:
+                builder.append_real(ref.as_real());
+                return;
+            case CellKind::datetime:
+                builder.append_datetime(ref.as_datetime());
+                return;
+            default:
+                builder.append(ref);
+                return;
         }
     }
 
@@ -351,7 +369,9 @@ private:
     // The cell being emitted; memory is sized by its bytes_read, the part's bytes read so far,
     // not by the sizes the part declares.
     const PlacedCell* cell_ = nullptr;
+    // Texts a value's view may point into, valid until the next value is read.
     std::string unescaped_;
+    std::string time_text_;
 
     static constexpr std::uint64_t MIN_CELL_BYTES = 15;  // <c><v>1</v></c>
     static constexpr std::uint64_t POOL_SAMPLE_ROWS = 4096;
