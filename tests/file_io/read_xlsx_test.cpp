@@ -182,27 +182,26 @@ TEST_F(WorkbookReading, NumbersReadAsWrittenAroundTheWholeNumberLimits) {
         {"1e3", "integer:1000"},
         {"1e999", "real:inf"},
     };
-    WorkbookParts parts;
-    parts.shared_strings =
-        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>h</t></si></sst>";
-    for (const auto& c : cases) {
-        parts.sheets = {{"S", worksheet(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-                                                    "<row r=\"2\"><c r=\"A2\"><v>") +
-                                        c.value + "</v></c></row>")}};
+    // A workbook whose one number cell, under the header "h", holds `value`.
+    const auto book_with = [this](std::string_view value) {
+        WorkbookParts parts;
+        parts.shared_strings =
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>h</t></si></sst>";
+        parts.sheets = {
+            {"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\"><v>" +
+                            std::string(value) + "</v></c></row>")}};
         write_workbook(dir_ / "book.xlsx", parts);
+        return dir_ / "book.xlsx";
+    };
+    for (const auto& c : cases) {
         try {
-            const Table table = read_table(dir_ / "book.xlsx");
-            EXPECT_EQ(cells(table, 0), (std::vector<std::string>{c.expected})) << c.value;
+            EXPECT_EQ(cells(read_table(book_with(c.value)), 0), (std::vector<std::string>{c.expected})) << c.value;
         } catch (const FileReadError& error) {
             ADD_FAILURE() << c.value << " refused: " << error.what();
         }
     }
     for (const char* not_a_number : {"-", "1-", "12a", "--1", "1 2"}) {
-        parts.sheets = {{"S", worksheet(std::string("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-                                                    "<row r=\"2\"><c r=\"A2\"><v>") +
-                                        not_a_number + "</v></c></row>")}};
-        write_workbook(dir_ / "book.xlsx", parts);
-        EXPECT_THROW(read_table(dir_ / "book.xlsx"), FileReadError) << not_a_number;
+        EXPECT_THROW(read_table(book_with(not_a_number)), FileReadError) << not_a_number;
     }
 }
 
