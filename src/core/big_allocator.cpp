@@ -29,35 +29,15 @@ std::size_t round_up(std::size_t bytes, std::size_t unit) noexcept {
     return (bytes + unit - 1) / unit * unit;
 }
 
-void advise_huge_pages(void* block, std::size_t bytes) noexcept {
-    // Only whole huge pages that the block's owner asked for: a huge page half used at the end
-    // would hold up to 2 MiB of memory for nothing in every column of a wide table. Advice only:
-    // without huge pages the block works the same.
-    madvise(block, bytes / BIG_BLOCK_BYTES * BIG_BLOCK_BYTES, MADV_HUGEPAGE);
-}
-
 void* map_fresh(std::size_t size) {
-    // Map one huge page more than needed and trim both ends, so the block starts on a 2 MiB
-    // boundary and every one of its huge pages lies whole inside it.
-    const std::size_t mapped = size + BIG_BLOCK_BYTES;
-    void* region = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED) {
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(region);
-    const std::uintptr_t aligned = round_up(start, BIG_BLOCK_BYTES);
-    if (aligned > start) {
-        munmap(region, aligned - start);
-    }
-    const std::uintptr_t tail = aligned + size;
-    const std::uintptr_t end = start + mapped;
-    if (end > tail) {
-        munmap(reinterpret_cast<void*>(tail), end - tail);
-    }
-    return reinterpret_cast<void*>(aligned);
+    return block;
 }
 
-// Freed big blocks, as stretches of 2 MiB-aligned memory by address; neighbours are joined, so
+// Freed big blocks, as stretches of mapped memory by address; neighbours are joined, so
 // blocks freed side by side serve a bigger block later. Columns are built on two threads while
 // reading, hence the lock; big blocks are few, so it is never contended for long.
 class BlockCache {
@@ -160,7 +140,6 @@ void* allocate_big_bytes(std::size_t bytes) {
         block_cache().release(size);
         block = map_fresh(size);
     }
-    advise_huge_pages(block, bytes);
     return block;
 }
 

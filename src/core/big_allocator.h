@@ -14,10 +14,11 @@ inline constexpr std::size_t BIG_BLOCK_BYTES = std::size_t{2} << 20;
 /// Freed big blocks kept for reuse, at most this many bytes in all.
 inline constexpr std::size_t BIG_BLOCK_CACHE_BYTES = std::size_t{256} << 20;
 
-/// Memory for `bytes` bytes. A big block is mapped apart, aligned to 2 MiB, and its whole 2 MiB
-/// stretches are marked for transparent huge pages where the system offers them: filling a
-/// million-row column then costs one page fault per 2 MiB instead of one per 4 KiB. Smaller
-/// blocks come from the heap.
+/// Memory for `bytes` bytes. A big block is mapped apart, in whole 2 MiB, so that freed blocks
+/// fit one another again; smaller blocks come from the heap. Big blocks are not marked for
+/// transparent huge pages: on virtual machines that hand freed memory back to their host, a huge
+/// page is nearly always fresh host memory and costs several times the page faults it saves
+/// (measured reading a million-row workbook: 0.1 s more in the median, and as much as 0.4 s).
 /// A freed big block is kept (up to BIG_BLOCK_CACHE_BYTES) and handed out again, whole or in
 /// part, before anything new is mapped: a step that builds a table right after the previous
 /// step's table was dropped then writes into memory the process already has, instead of
