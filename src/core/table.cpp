@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cmath>
 #include <limits>
 
 namespace loomtide {
@@ -82,30 +81,6 @@ CellRef ColumnBuilder::cell(std::size_t row) const noexcept {
     return column_->cell(row);  // no other kind reads the column's pool
 }
 
-void ColumnBuilder::append_missing() {
-    column_->kinds_.push_back(CellKind::missing);
-    column_->payload_.push_back(0);
-}
-
-void ColumnBuilder::append_integer(std::int64_t value) {
-    column_->kinds_.push_back(CellKind::integer);
-    column_->payload_.push_back(static_cast<std::uint64_t>(value));
-}
-
-void ColumnBuilder::append_real(double value) {
-    if (std::isnan(value)) {
-        append_missing();
-        return;
-    }
-    column_->kinds_.push_back(CellKind::real);
-    column_->payload_.push_back(std::bit_cast<std::uint64_t>(value));
-}
-
-void ColumnBuilder::append_boolean(bool value) {
-    column_->kinds_.push_back(CellKind::boolean);
-    column_->payload_.push_back(value ? 1 : 0);
-}
-
 void ColumnBuilder::append_text(std::string_view value) {
     append_pooled_text(pool_->add(value));
 }
@@ -113,11 +88,6 @@ void ColumnBuilder::append_text(std::string_view value) {
 void ColumnBuilder::append_pooled_text(std::uint32_t index) {
     column_->kinds_.push_back(CellKind::text);
     column_->payload_.push_back(index);
-}
-
-void ColumnBuilder::append_datetime(DateTime value) {
-    column_->kinds_.push_back(CellKind::datetime);
-    column_->payload_.push_back(static_cast<std::uint64_t>(value.micros));
 }
 
 void ColumnBuilder::append_from(const Column& source, std::size_t row) {
@@ -142,51 +112,56 @@ ColumnPtr Column::gather_or_missing(std::span<const std::int64_t> rows) const {
             out->payload_[i] = payload_[static_cast<std::size_t>(rows[i])];
         }
     }
-    out->settle_kind(kind_);
+    out->settle_kind(kind_, out->count_kinds());
     return out;
 }
 
 ColumnPtr ColumnBuilder::finish(ColumnKind kind_if_empty) {
     column_->pool_ = pool_;
-    column_->settle_kind(kind_if_empty);
+    column_->settle_kind(kind_if_empty, counts_);
     ColumnPtr done = std::move(column_);
     column_ = std::make_shared<Column>();
+    counts_ = {};
     return done;
 }
 
-void Column::settle_kind(ColumnKind kind_if_empty) {
-    Column& column = *this;
-    const std::size_t rows = column.kinds_.size();
+Column::KindCounts Column::count_kinds() const noexcept {
+    std::size_t counts[6] = {};
+    for (CellKind k : kinds_) {
+        ++counts[static_cast<int>(k)];
+    }
+    const auto count = [&](CellKind k) { return counts[static_cast<int>(k)]; };
+    return {count(CellKind::missing), count(CellKind::integer), count(CellKind::real), count(CellKind::boolean),
+            count(CellKind::datetime)};
+}
+
+void Column::settle_kind(ColumnKind kind_if_empty, const KindCounts& counts) {
+    const std::size_t rows = kinds_.size();
+    const std::size_t numbers = counts.integer + counts.real;
     if (rows == 0) {
-        column.kind_ = kind_if_empty;
-    } else {
-        std::size_t counts[6] = {};
-        for (CellKind k : column.kinds_) {
-            ++counts[static_cast<int>(k)];
-        }
-        const auto count = [&](CellKind k) { return counts[static_cast<int>(k)]; };
-        const std::size_t numbers = count(CellKind::integer) + count(CellKind::real);
+        kind_ = kind_if_empty;
+    } else if (counts.integer > 0 && counts.integer + counts.missing == rows) {
         // Whole numbers stay whole across gaps; a column of nothing but missing cells has no
         // number to go by and is real, the kind that takes any number later written into it.
-        if (count(CellKind::integer) > 0 && count(CellKind::integer) + count(CellKind::missing) == rows) {
-            column.kind_ = ColumnKind::integer;
-        } else if (numbers + count(CellKind::missing) == rows) {
-            column.kind_ = ColumnKind::real;
-            // Integers written into a real column are held as reals (3 is held as 3.0).
+        kind_ = ColumnKind::integer;
+    } else if (numbers + counts.missing == rows) {
+        kind_ = ColumnKind::real;
+        // Integers written into a real column are held as reals (3 is held as 3.0).
+        if (counts.integer > 0) {
             for (std::size_t i = 0; i < rows; ++i) {
-                if (column.kinds_[i] == CellKind::integer) {
-                    column.kinds_[i] = CellKind::real;
-                    column.payload_[i] = std::bit_cast<std::uint64_t>(
-                        static_cast<double>(static_cast<std::int64_t>(column.payload_[i])));
+                if (kinds_[i] == CellKind::integer) {
+                    kinds_[i] = CellKind::real;
+                    payload_[i] =
+                        std::bit_cast<std::uint64_t>(static_cast<double>(static_cast<std::int64_t>(payload_[i])));
                 }
             }
-        } else if (count(CellKind::boolean) == rows) {
-            column.kind_ = ColumnKind::boolean;
-        } else if (count(CellKind::datetime) + count(CellKind::missing) == rows) {
-            column.kind_ = ColumnKind::datetime;
-        } else {
-            column.kind_ = ColumnKind::text;
         }
+    } else if (counts.boolean == rows) {
+        kind_ = ColumnKind::boolean;
+    } else if (counts.datetime + counts.missing == rows) {
+        kind_ = ColumnKind::datetime;
+    } else {
+        kind_ = ColumnKind::text;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -86,8 +87,17 @@ public:
 
 private:
     friend class ColumnBuilder;
-    /// Settles the column kind from the cells, as every built column's is settled.
-    void settle_kind(ColumnKind kind_if_empty);
+    /// How many cells of each kind a column holds; texts are the cells of no other kind.
+    struct KindCounts {
+        std::size_t missing = 0;
+        std::size_t integer = 0;
+        std::size_t real = 0;
+        std::size_t boolean = 0;
+        std::size_t datetime = 0;
+    };
+    KindCounts count_kinds() const noexcept;
+    /// Settles the column kind from the counts of its cells, as every built column's is settled.
+    void settle_kind(ColumnKind kind_if_empty, const KindCounts& counts);
     ColumnKind kind_ = ColumnKind::real;
     std::vector<CellKind, BigAllocator<CellKind>> kinds_;
     std::vector<std::uint64_t, BigAllocator<std::uint64_t>> payload_;
@@ -107,14 +117,26 @@ public:
     ColumnBuilder(std::shared_ptr<StringPool> pool, std::size_t expected_rows);
 
     void append(const CellRef& cell);
-    void append_missing();
-    void append_integer(std::int64_t value);
-    void append_real(double value);  // not-a-number appends a missing cell
-    void append_boolean(bool value);
+    // Defined here: readers append one of these per cell.
+    void append_missing() { push(CellKind::missing, 0, counts_.missing); }
+    void append_integer(std::int64_t value) {
+        push(CellKind::integer, static_cast<std::uint64_t>(value), counts_.integer);
+    }
+    /// Not-a-number appends a missing cell.
+    void append_real(double value) {
+        if (std::isnan(value)) {
+            append_missing();
+            return;
+        }
+        push(CellKind::real, std::bit_cast<std::uint64_t>(value), counts_.real);
+    }
+    void append_boolean(bool value) { push(CellKind::boolean, value ? 1 : 0, counts_.boolean); }
     void append_text(std::string_view value);
     /// A text already in this builder's pool.
     void append_pooled_text(std::uint32_t index);
-    void append_datetime(DateTime value);
+    void append_datetime(DateTime value) {
+        push(CellKind::datetime, static_cast<std::uint64_t>(value.micros), counts_.datetime);
+    }
     /// Cell `row` of `source`, sharing its text when both use one pool.
     void append_from(const Column& source, std::size_t row);
 
@@ -129,8 +151,16 @@ public:
     ColumnPtr finish(ColumnKind kind_if_empty = ColumnKind::text);
 
 private:
+    void push(CellKind kind, std::uint64_t payload, std::size_t& count) {
+        column_->kinds_.push_back(kind);
+        column_->payload_.push_back(payload);
+        ++count;
+    }
+
     std::shared_ptr<Column> column_;
     std::shared_ptr<StringPool> pool_;
+    // Counted as cells arrive, so finishing settles the kind without visiting every cell again.
+    Column::KindCounts counts_;
 };
 
 /// The program's table: ordered, named columns of one kind each, rows identified by position.

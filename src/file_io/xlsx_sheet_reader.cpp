@@ -18,6 +18,7 @@
 #include "file_io/read_failure.h"
 #include "file_io/xlsx_cell_pipeline.h"
 #include "file_io/xlsx_placed_cells.h"
+#include "file_io/xlsx_serials.h"
 #include "file_io/xml_entry_parser.h"
 #include "file_io/xml_text.h"
 
@@ -50,32 +51,102 @@ std::string_view trimmed(std::string_view text) noexcept {
     return trim_xml_space(text);
 }
 
-// The value of a whole number written as digits with an optional minus sign, as from_chars
-// reads it; nullopt for anything else. Up to 18 digits, which cannot overflow: longer ones are
-// left to from_chars.
-std::optional<std::int64_t> short_integer(std::string_view text) noexcept {
-    constexpr std::size_t SAFE_DIGITS = 18;
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::size_t first = negative ? 1 : 0;
-    if (text.size() == first || text.size() - first > SAFE_DIGITS) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (std::size_t i = first; i < text.size(); ++i) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
+// A number cell's value as written: whole, or a double.
+struct WrittenNumber {
+    std::int64_t integer = 0;
+    double real = 0.0;
+    bool whole = false;
+};
+
+// Numbers as most producers write them, an optional minus sign, digits and an optional point
+// followed by digits, read in one pass; false for any other form, left to the full readers.
+// Whole numbers of up to 18 digits cannot overflow. A fraction of up to 19 digits in all whose
+// digits make at most 2^53 is the digits divided by an exact power of ten, which rounds once:
+// the very double that fast_float's exact path gives.
+bool read_plain_number(std::string_view text, WrittenNumber& out) noexcept {
+    constexpr std::size_t WHOLE_DIGITS = 18;
+    constexpr std::size_t FRACTION_DIGITS = 19;
+    constexpr std::uint64_t EXACT_MANTISSA = std::uint64_t{1} << 53;
+    static constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    // Digits past 19 may wrap the value: such a number is refused below, whatever it holds.
+    std::uint64_t digits = 0;
+    const char* const first = p;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
         if (digit > 9) {
-            return std::nullopt;
+            break;
         }
-        value = value * 10 + static_cast<std::int64_t>(digit);
+        digits = digits * 10 + digit;
     }
-    return negative ? -value : value;
+    const auto whole_digits = static_cast<std::size_t>(p - first);
+    if (whole_digits == 0 || whole_digits > WHOLE_DIGITS) {
+        return false;
+    }
+    if (p == end) {
+        const auto value = static_cast<std::int64_t>(digits);
+        out.integer = negative ? -value : value;
+        out.whole = true;
+        return true;
+    }
+    if (*p != '.') {
+        return false;
+    }
+    const char* const point = p++;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) {
+            return false;
+        }
+        digits = digits * 10 + digit;
+    }
+    const auto decimals = static_cast<std::size_t>(end - point - 1);
+    if (decimals == 0 || whole_digits + decimals > FRACTION_DIGITS || digits > EXACT_MANTISSA) {
+        return false;
+    }
+    const double value = static_cast<double>(digits) / POWERS_OF_TEN[decimals];
+    out.real = negative ? -value : value;
+    return true;
 }
 
-// A cell's value as the sheet reader hands it to a column: a view, and for a shared string the
-// pool index that lets the column share the text instead of copying it.
+// Any other number form, as from_chars and fast_float read it.
+WrittenNumber read_other_number(std::string_view text) {
+    WrittenNumber number;
+    if (text.size() > 18) {
+        const auto int_answer = std::from_chars(text.data(), text.data() + text.size(), number.integer);
+        number.whole = int_answer.ec == std::errc() && int_answer.ptr == text.data() + text.size();
+    }
+    if (number.whole) {
+        return number;
+    }
+    const auto answer = fast_float::from_chars(text.data(), text.data() + text.size(), number.real);
+    if ((answer.ec != std::errc() && answer.ec != std::errc::result_out_of_range) ||
+        answer.ptr != text.data() + text.size()) {
+        throw ReadFailure("a number cell that is not a number");
+    }
+    return number;
+}
+
+// A cell's value as the general path takes it: a view, and for a shared string the pool index
+// that lets the column share the text instead of copying it. The value readers hand a value
+// to any target with these calls; nothing is called for a missing value.
 struct CellValue {
     CellRef ref;
     std::int64_t pooled = -1;
+
+    void integer(std::int64_t value) noexcept { ref = CellRef::integer(value); }
+    void real(double value) noexcept { ref = CellRef::real(value); }
+    void datetime(DateTime value) noexcept { ref = CellRef::datetime(value); }
+    void boolean(bool value) noexcept { ref = CellRef::boolean(value); }
+    void text(std::string_view value) noexcept { ref = CellRef::text(value); }
+    void shared_text(std::uint32_t index, std::string_view value) noexcept {
+        ref = CellRef::text(value);
+        pooled = index;
+    }
 };
 
 class SheetHandler final : public PlacedCellSink {
@@ -91,63 +162,148 @@ public:
     // fields in wider pieces than they were just written in, and wait for the writes to land.
     void cell(const PlacedCell& cell) override {
         cell_ = &cell;
+        // The common cell, a data row's value in a column already built and not yet filled to
+        // this row, goes straight into its column; the rest take the general path, which reads
+        // the value again.
+        if (header_found_ && cell.row > header_row_ && cell.column < columns_.size()) {
+            const std::uint64_t data_row = cell.row - header_row_ - 1;
+            ColumnBuilder& builder = columns_[cell.column];
+            if (builder.size() <= data_row) {
+                ToColumn out(*this, builder, data_row);
+                value(out, false);
+                if (out.appended()) {
+                    sample_pool(data_row);
+                    return;
+                }
+            }
+        }
         emit();
     }
 
     Table finish();
 
 private:
+    // Where the common cell's value goes: appended to its column once it proves to be one, with
+    // the row's limits checked and the gap before it padded first, as the general path does.
+    class ToColumn {
+    public:
+        ToColumn(SheetHandler& handler, ColumnBuilder& builder, std::uint64_t data_row) noexcept
+            : handler_(handler), builder_(builder), data_row_(data_row) {}
+
+        bool appended() const noexcept { return appended_; }
+
+        void integer(std::int64_t value) {
+            open();
+            builder_.append_integer(value);
+        }
+        void real(double value) {
+            if (std::isnan(value)) {
+                return;  // a missing value
+            }
+            open();
+            builder_.append_real(value);
+        }
+        void datetime(DateTime value) {
+            open();
+            builder_.append_datetime(value);
+        }
+        void boolean(bool value) {
+            open();
+            builder_.append_boolean(value);
+        }
+        // Inline texts repeat as much as shared ones: each column stores a repeated one once.
+        void text(std::string_view value) {
+            open();
+            builder_.append_pooled_text(handler_.texts_[handler_.cell_->column].add(value));
+        }
+        void shared_text(std::uint32_t index, std::string_view) {
+            open();
+            builder_.append_pooled_text(index);
+        }
+
+    private:
+        void open() {
+            appended_ = true;
+            if (data_row_ >= handler_.data_rows_ || builder_.size() < data_row_) {
+                open_rows();
+            }
+        }
+
+        // The first value of a row beyond the rows so far, or one after a gap in its column: kept
+        // out of line, so that the common cell's path stays short.
+        [[gnu::noinline]] void open_rows() {
+            if (data_row_ >= handler_.data_rows_) {
+                refuse_beyond_row_limit(data_row_);
+                handler_.weigh_rows_up_to(data_row_);
+            }
+            while (builder_.size() < data_row_) {
+                builder_.append_missing();
+            }
+        }
+
+        SheetHandler& handler_;
+        ColumnBuilder& builder_;
+        std::uint64_t data_row_;
+        bool appended_ = false;
+    };
+
     NumberFormatKind format_kind() const noexcept {
         return cell_->style < context_.formats.size() ? context_.formats[cell_->style] : NumberFormatKind::number;
     }
 
     // `text` is the value without the white space around it, and not empty.
-    void number_value(CellValue& out, std::string_view text) {
-        // Whole numbers as most producers write them: digits only.
-        const std::optional<std::int64_t> short_value = short_integer(text);
-        std::int64_t integer = short_value.value_or(0);
-        bool plain_integer = short_value.has_value();
-        if (!plain_integer && text.size() > 18) {
-            const auto int_answer = std::from_chars(text.data(), text.data() + text.size(), integer);
-            plain_integer = int_answer.ec == std::errc() && int_answer.ptr == text.data() + text.size();
-        }
-        double number = static_cast<double>(integer);
-        if (!plain_integer) {
-            const auto answer = fast_float::from_chars(text.data(), text.data() + text.size(), number);
-            if ((answer.ec != std::errc() && answer.ec != std::errc::result_out_of_range) ||
-                answer.ptr != text.data() + text.size()) {
-                throw ReadFailure("a number cell that is not a number");
-            }
+    template <typename Out>
+    void number_value(Out& out, std::string_view text) {
+        WrittenNumber number;
+        if (!read_plain_number(text, number)) {
+            number = read_other_number(text);
         }
         const NumberFormatKind kind = format_kind();
-        if (kind != NumberFormatKind::number) {
-            // A whole serial has no time part to snap, however precisely it was written.
-            const double precision = plain_integer ? 0.0 : written_precision(text, number);
-            // A serial below one day under a date format is a time of day, as under a clock format:
-            // the 1900 system has no day 0 (the 1904 system starts with it).
-            std::optional<std::string> time;
-            if (kind == NumberFormatKind::elapsed) {
-                time = serial_to_elapsed_text(number, precision);
-            } else if (kind == NumberFormatKind::time_of_day || (number >= 0.0 && number < 1.0 && !context_.date1904)) {
-                time = serial_to_clock_text(number, precision);
-            } else if (const auto date = serial_to_datetime(number, context_.date1904, precision)) {
-                out.ref = CellRef::datetime(*date);
-                return;
-            }
-            if (time) {
-                time_text_ = std::move(*time);
-                out.ref = CellRef::text(time_text_);
-                return;
-            }
+        if (kind != NumberFormatKind::number && date_or_time_value(out, number, kind, text)) {
+            return;
         }
-        if (plain_integer) {
-            out.ref = CellRef::integer(integer);
-        } else if (std::trunc(number) == number && number >= -9.223372036854775808e18 &&
-                   number < 9.223372036854775808e18) {
-            out.ref = CellRef::integer(static_cast<std::int64_t>(number));
+        if (number.whole) {
+            out.integer(number.integer);
+        } else if (std::trunc(number.real) == number.real && number.real >= -9.223372036854775808e18 &&
+                   number.real < 9.223372036854775808e18) {
+            out.integer(static_cast<std::int64_t>(number.real));
         } else {
-            out.ref = CellRef::real(number);
+            out.real(number.real);
         }
+    }
+
+    // A number under a date, clock or elapsed-time format as its date or time text; false for a
+    // serial beyond them, which stays a number.
+    template <typename Out>
+    bool date_or_time_value(Out& out, const WrittenNumber& serial, NumberFormatKind kind, std::string_view text) {
+        const bool date1904 = context_.date1904;
+        if (serial.whole && kind == NumberFormatKind::date && (serial.integer > 0 || date1904)) {
+            // Most dates are whole days: no time part to snap, however precisely it was written.
+            const std::optional<DateTime> date = whole_serial_to_datetime(serial.integer, date1904);
+            if (date) {
+                out.datetime(*date);
+            }
+            return date.has_value();
+        }
+        const double number = serial.whole ? static_cast<double>(serial.integer) : serial.real;
+        const double precision = serial.whole ? 0.0 : written_precision(text, number);
+        // A serial below one day under a date format is a time of day, as under a clock format:
+        // the 1900 system has no day 0 (the 1904 system starts with it).
+        std::optional<std::string> time;
+        if (kind == NumberFormatKind::elapsed) {
+            time = serial_to_elapsed_text(number, precision);
+        } else if (kind == NumberFormatKind::time_of_day || (number >= 0.0 && number < 1.0 && !date1904)) {
+            time = serial_to_clock_text(number, precision);
+        } else if (const auto date = serial_to_datetime(number, date1904, precision)) {
+            out.datetime(*date);
+            return true;
+        }
+        if (!time) {
+            return false;
+        }
+        time_text_ = std::move(*time);
+        out.text(time_text_);
+        return true;
     }
 
     // The value with its _xHHHH_ escapes replaced.
@@ -160,16 +316,18 @@ private:
         return unescaped_;
     }
 
-    void text_value(CellValue& out, bool keep_markers) {
+    template <typename Out>
+    void text_value(Out& out, bool keep_markers) {
         const std::string_view text = unescaped_value();
         if (keep_markers || !is_missing_marker(text)) {
-            out.ref = CellRef::text(text);
+            out.text(text);
         }
     }
 
     // With `keep_markers`, the value as written: marker texts such as NA and the error #N/A
     // stay texts (a column may well be called NA, and such a cell was written all the same).
-    void value(CellValue& out, bool keep_markers) {
+    template <typename Out>
+    void value(Out& out, bool keep_markers) {
         switch (cell_->type) {
             case CellType::shared: {
                 const std::string_view digits = trimmed(cell_->text);
@@ -181,8 +339,8 @@ private:
                     throw ReadFailure("a shared string that does not exist");
                 }
                 if (keep_markers || !context_.strings.missing[index]) {
-                    out.ref = CellRef::text(context_.strings.pool->get(static_cast<std::uint32_t>(index)));
-                    out.pooled = static_cast<std::int64_t>(index);
+                    const auto pooled = static_cast<std::uint32_t>(index);
+                    out.shared_text(pooled, context_.strings.pool->get(pooled));
                 }
                 return;
             }
@@ -194,9 +352,9 @@ private:
             case CellType::boolean: {
                 const std::string_view flag = trimmed(cell_->text);
                 if (flag == "1" || flag == "true") {
-                    out.ref = CellRef::boolean(true);
+                    out.boolean(true);
                 } else if (flag == "0" || flag == "false") {
-                    out.ref = CellRef::boolean(false);
+                    out.boolean(false);
                 }
                 return;
             }
@@ -206,7 +364,7 @@ private:
                     text.remove_suffix(1);
                 }
                 if (const auto date = parse_date_text(text)) {
-                    out.ref = CellRef::datetime(*date);
+                    out.datetime(*date);
                 } else {
                     text_value(out, keep_markers);
                 }
@@ -220,6 +378,23 @@ private:
         }
     }
 
+    // The limits test would refuse the table anyway; say so before padding it out.
+    static void refuse_beyond_row_limit(std::uint64_t data_row) {
+        if (data_row > MAX_ROWS) {
+            validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
+        }
+    }
+
+    // Every column is padded to the longest with missing cells: a row beyond the rows so far is
+    // weighed, for every column there is, before it is built.
+    void weigh_rows_up_to(std::uint64_t data_row) {
+        const std::uint64_t width = std::max<std::uint64_t>(header_.size(), columns_.size());
+        check_cells_for_bytes(width * (data_row + 1), cell_->bytes_read);
+        data_rows_ = data_row + 1;
+    }
+
+    // The cells that take the general path: the header's, a new column's, a second cell at one
+    // place, a missing value, a column beyond the limit.
     void emit() {
         if (!header_found_ || cell_->row == header_row_) {
             header_cell();
@@ -236,16 +411,11 @@ private:
             return;
         }
         const std::uint64_t data_row = cell_->row - header_row_ - 1;
-        if (data_row > MAX_ROWS) {
-            // The limits test would refuse the table anyway; say so before padding it out.
-            validate_dataframe_limits(Table(MAX_ROWS + 1), "file");
-        }
+        refuse_beyond_row_limit(data_row);
         if (cell.ref.is_missing()) {
             // A marker or #N/A was written: its row is content, padded with missing cells.
             if (data_row >= data_rows_) {
-                const std::uint64_t width = std::max<std::uint64_t>(header_.size(), columns_.size());
-                check_cells_for_bytes(width * (data_row + 1), cell_->bytes_read);
-                data_rows_ = data_row + 1;
+                weigh_rows_up_to(data_row);
             }
             return;
         }
@@ -272,33 +442,18 @@ private:
         if (cell.pooled >= 0) {
             builder.append_pooled_text(static_cast<std::uint32_t>(cell.pooled));
         } else if (cell.ref.kind() == CellKind::text) {
-            // Inline texts repeat as much as shared ones: each column stores a repeated one once.
             builder.append_pooled_text(texts_[cell_->column].add(cell.ref.as_text()));
         } else {
-            append_value(builder, cell.ref);
+            builder.append(cell.ref);
         }
         data_rows_ = std::max<std::uint64_t>(data_rows_, data_row + 1);
-        if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
-            reserve_pool(data_row);
-        }
+        sample_pool(data_row);
     }
 
-    // A text is pooled by the caller; the other kinds are appended without going through the
-    // builder's own dispatch on the kind, which the hot loop would pay for every cell.
-    static void append_value(ColumnBuilder& builder, const CellRef& ref) {
-        switch (ref.kind()) {
-            case CellKind::integer:
-                builder.append_integer(ref.as_integer());
-                return;
-            case CellKind::real:
-                builder.append_real(ref.as_real());
-                return;
-            case CellKind::datetime:
-                builder.append_datetime(ref.as_datetime());
-                return;
-            default:
-                builder.append(ref);
-                return;
+    // Once the first rows show what the texts cost, the pool is sized for the expected rows.
+    void sample_pool(std::uint64_t data_row) {
+        if (!pool_reserved_ && data_row >= POOL_SAMPLE_ROWS) {
+            reserve_pool(data_row);
         }
     }
 

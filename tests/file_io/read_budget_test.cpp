@@ -29,14 +29,19 @@ constexpr std::int64_t MB = 1 << 20;
 const std::string TOO_SPARSE =
     "This file has too many empty cells to open safely. Delete the unused rows and columns, then try again.";
 
-// A header row of `columns` inline names, then one number in column A of `far_row`.
-std::string header_and_far_cell(int columns, int far_row) {
+// A header row of `columns` inline names, then one number in column A of `far_row`, with a
+// first row of one number before it when `first_row`.
+std::string header_and_far_cell(int columns, int far_row, bool first_row = false) {
     std::string rows = "<row r=\"1\">";
     for (int c = 0; c < columns; ++c) {
         rows += "<c t=\"inlineStr\"><is><t>c" + std::to_string(c) + "</t></is></c>";
     }
+    rows += "</row>";
+    if (first_row) {
+        rows += "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>";
+    }
     const std::string r = std::to_string(far_row);
-    return worksheet(rows + "</row><row r=\"" + r + "\"><c r=\"A" + r + "\"><v>1</v></c></row>");
+    return worksheet(rows + "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>1</v></c></row>");
 }
 
 // A header line of `columns` names, then `rows` lines of one field.
@@ -58,8 +63,10 @@ TEST(ReadBudget, CellsThatNoByteStandsForAreRefusedBeforeTheyAreBuilt) {
     WorkbookParts far;
     far.sheets = {{"S", header_and_far_cell(500, 1'000'001)}};
     write_workbook(dir / "far.xlsx", far);
+    far.sheets = {{"S", header_and_far_cell(500, 1'000'001, true)}};
+    write_workbook(dir / "far-after-a-row.xlsx", far);
     write_file(dir / "short.csv", header_and_short_rows(500, 100'000));
-    for (const char* name : {"far.xlsx", "short.csv"}) {
+    for (const char* name : {"far.xlsx", "far-after-a-row.xlsx", "short.csv"}) {
         EXPECT_EQ(failure_of([&] { read_table(dir / name); }), TOO_SPARSE) << name;
         EXPECT_LT(peak_memory_growth_of([&] { read_table(dir / name); }), 256 * MB) << name;
     }

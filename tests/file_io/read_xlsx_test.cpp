@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -179,29 +182,70 @@ TEST_F(WorkbookReading, NumbersReadAsWrittenAroundTheWholeNumberLimits) {
         {"00000000000000000000042", "integer:42"},
         {"9223372036854775808", "real:9.223372036854776e+18"},
         {"12.0", "integer:12"},
+        {"-2.50", "real:-2.5"},
+        {"0.1", "real:0.1"},
+        {"1.", "integer:1"},
+        {".5", "real:0.5"},
         {"1e3", "integer:1000"},
         {"1e999", "real:inf"},
+        {"nan", "-"},
     };
-    // A workbook whose one number cell, under the header "h", holds `value`.
-    const auto book_with = [this](std::string_view value) {
+    // A workbook whose number cell, under the header "h", holds `value`: in the column's first
+    // row, or after a text that began the column.
+    const auto book_with = [this](std::string_view value, bool after_a_text) {
         WorkbookParts parts;
         parts.shared_strings =
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>h</t></si></sst>";
-        parts.sheets = {
-            {"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"A2\"><v>" +
-                            std::string(value) + "</v></c></row>")}};
+        const std::string text = after_a_text ? "<row><c t=\"inlineStr\"><is><t>t</t></is></c></row>" : "";
+        parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + text + "<row><c><v>" +
+                                        std::string(value) + "</v></c></row>")}};
         write_workbook(dir_ / "book.xlsx", parts);
         return dir_ / "book.xlsx";
     };
-    for (const auto& c : cases) {
-        try {
-            EXPECT_EQ(cells(read_table(book_with(c.value)), 0), (std::vector<std::string>{c.expected})) << c.value;
-        } catch (const FileReadError& error) {
-            ADD_FAILURE() << c.value << " refused: " << error.what();
+    for (const bool after_a_text : {false, true}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> expected;
+            if (after_a_text) {
+                expected.push_back("text:t");
+            }
+            if (c.expected != std::string("-")) {
+                expected.push_back(c.expected);  // not a number is no value: its row ends nothing
+            }
+            try {
+                EXPECT_EQ(cells(read_table(book_with(c.value, after_a_text)), 0), expected) << c.value;
+            } catch (const FileReadError& error) {
+                ADD_FAILURE() << c.value << " refused: " << error.what();
+            }
+        }
+        for (const char* not_a_number : {"-", "1-", "12a", "--1", "1 2", "1.2.3", "+5", "1.5x"}) {
+            EXPECT_THROW(read_table(book_with(not_a_number, after_a_text)), FileReadError) << not_a_number;
         }
     }
-    for (const char* not_a_number : {"-", "1-", "12a", "--1", "1 2"}) {
-        EXPECT_THROW(read_table(book_with(not_a_number)), FileReadError) << not_a_number;
+}
+
+TEST_F(WorkbookReading, DecimalsReadAsTheNearestDouble) {
+    // Decimals of every length up to beyond what a double holds exactly, some over 2^53 in all.
+    std::vector<std::string> decimals = {"0.30000000000000004",  "9007199254740993.5",          "900719925474099.35",
+                                         "1234567890.123456789", "0.0000000000000000000000001", "-0.001"};
+    std::uint64_t seed = 42;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        std::string digits = std::to_string(seed >> 1);
+        const std::size_t length = 2 + (seed >> 3) % 18;
+        digits.resize(std::min(length, digits.size()));
+        const std::size_t point = 1 + (seed >> 9) % (digits.size() - 1);
+        decimals.push_back(((seed >> 7) % 4 == 0 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+    }
+    std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    for (const auto& decimal : decimals) {
+        rows += "<row><c><v>" + decimal + "</v></c></row>";
+    }
+    WorkbookParts parts;
+    parts.sheets = {{"S", worksheet(rows)}};
+    const Table table = read(parts);
+    ASSERT_EQ(table.row_count(), decimals.size());
+    for (std::size_t i = 0; i < decimals.size(); ++i) {
+        EXPECT_EQ(table.column(0)->real_at(i), std::strtod(decimals[i].c_str(), nullptr)) << decimals[i];
     }
 }
 
@@ -632,6 +676,15 @@ TEST_F(WorkbookReading, RefusesRowsAndColumnsBeyondTheLimitsBeforeBuildingThem) 
     EXPECT_EQ(cells(full, 0).back(), "integer:1");
     parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                                     "<row r=\"1000002\"><c r=\"A1000002\"><v>1</v></c></row>")}};
+    EXPECT_EQ(failure(parts), rows);
+    // The same in a column that already holds a row.
+    parts.sheets = {
+        {"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                        "<row r=\"1000001\"><c r=\"A1000001\"><v>2</v></c></row>")}};
+    EXPECT_EQ(cells(read(parts), 0).back(), "integer:2");
+    parts.sheets = {
+        {"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                        "<row r=\"1000002\"><c r=\"A1000002\"><v>1</v></c></row>")}};
     EXPECT_EQ(failure(parts), rows);
     parts.sheets = {{"S", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"SF1\"><v>1</v></c></row>")}};
     EXPECT_EQ(read(parts).column_count(), 500u);

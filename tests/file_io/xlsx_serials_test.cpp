@@ -1,6 +1,7 @@
 // Day serials, shared by the workbook reader and writer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "file_io/xlsx_dates.h"
@@ -37,6 +38,18 @@ TEST(DaySerials, WriteAndReadTheSameDaysAroundThePhantomLeapDay) {
     // The 1904 system starts with serial 0 and has no phantom day.
     EXPECT_EQ(serial_day_to_unix_day(0, true), serial_day_to_unix_day(1'462, false));
     EXPECT_EQ(serial_to_datetime(59.0, true, 0.0), at(1904, 2, 29));
+}
+
+TEST(DaySerials, WholeDaysReadAsTheSameMidnightsAsAnySerial) {
+    for (const bool date1904 : {false, true}) {
+        for (const std::int64_t day :
+             {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, std::int64_t{59}, std::int64_t{60}, std::int64_t{61},
+              std::int64_t{45'382}, std::int64_t{2'958'465}, std::int64_t{2'958'466}}) {
+            EXPECT_EQ(whole_serial_to_datetime(day, date1904),
+                      serial_to_datetime(static_cast<double>(day), date1904, 0.0))
+                << day << (date1904 ? " in the 1904 system" : " in the 1900 system");
+        }
+    }
 }
 
 }  // namespace
