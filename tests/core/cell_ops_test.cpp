@@ -167,6 +167,21 @@ TEST(ColumnKinds, SettleFromTheirCells) {
     EXPECT_EQ(mixed->cell_kind(0), CellKind::integer) << "a number in a text column stays a number";
 }
 
+TEST(ColumnKinds, OneBuilderSettlesEachColumnFromItsOwnCells) {
+    ColumnBuilder builder;
+    builder.append_integer(1);
+    builder.append_text("x");
+    EXPECT_EQ(builder.finish()->kind(), ColumnKind::text);
+    builder.append_boolean(true);
+    EXPECT_EQ(builder.finish()->kind(), ColumnKind::boolean) << "nothing of the column before counts";
+    EXPECT_EQ(builder.finish(ColumnKind::datetime)->kind(), ColumnKind::datetime) << "no cells: the kind asked for";
+    builder.append_integer(2);
+    builder.append_real(std::numeric_limits<double>::quiet_NaN());
+    const ColumnPtr with_nan = builder.finish();
+    EXPECT_EQ(with_nan->kind(), ColumnKind::integer);
+    EXPECT_TRUE(with_nan->is_missing(1)) << "not a number is a missing cell";
+}
+
 TEST(ColumnKinds, RemovingRowsNeverNarrowsAKind) {
     Table table = make_table({{"A", {R(1.5), I(2), M()}}});
     const RowIndices keep = {1};
