@@ -63,7 +63,7 @@ struct WrittenNumber {
 // Whole numbers of up to 18 digits cannot overflow. A fraction of up to 19 digits in all whose
 // digits make at most 2^53 is the digits divided by an exact power of ten, which rounds once:
 // the very double that fast_float's exact path gives.
-bool read_plain_number(std::string_view text, WrittenNumber& out) noexcept {
+[[gnu::always_inline]] inline bool read_plain_number(std::string_view text, WrittenNumber& out) noexcept {
     constexpr std::size_t WHOLE_DIGITS = 18;
     constexpr std::size_t FRACTION_DIGITS = 19;
     constexpr std::uint64_t EXACT_MANTISSA = std::uint64_t{1} << 53;
@@ -307,10 +307,10 @@ private:
     }
 
     // The value with its _xHHHH_ escapes replaced.
-    std::string_view unescaped_value() {
-        if (!may_hold_escape(cell_->text)) {
-            return cell_->text;
-        }
+    std::string_view unescaped_value() { return may_hold_escape(cell_->text) ? decoded_value() : cell_->text; }
+
+    // Kept out of line: nearly no text holds an escape.
+    [[gnu::noinline]] std::string_view decoded_value() {
         unescaped_.assign(cell_->text);
         decode_ooxml_escapes(unescaped_);
         return unescaped_;
