@@ -133,7 +133,8 @@ WrittenNumber read_other_number(std::string_view text) {
 
 // A cell's value as the general path takes it: a view, and for a shared string the pool index
 // that lets the column share the text instead of copying it. The value readers hand a value
-// to any target with these calls; nothing is called for a missing value.
+// to any target with these calls: none for a missing value, and a real that is not a number
+// is missing too.
 struct CellValue {
     CellRef ref;
     std::int64_t pooled = -1;
