@@ -108,7 +108,7 @@ public:
     }
 
     // The reference's numbers, where the scanner read them, give what `cell` reads from its text.
-    void whole_cell(const CellTag& tag, std::optional<std::string_view> text) override {
+    void whole_cell(const CellTag& tag, std::string_view text) override {
         if (tag.present & CellTag::REFERENCE) {
             cell_.column = tag.reference.column - 1;
             cell_.row = tag.reference.row;
@@ -116,9 +116,7 @@ public:
         } else {
             cell(tag.r(), tag.t(), tag.s());
         }
-        if (text) {
-            value(*text);
-        }
+        value(text);
     }
 
     void value(std::string_view text) override {

@@ -548,10 +548,9 @@ const char* SheetScanner::plain_cell(const char* p) {
         tag.present |= 1u << slot;
         ++q;
     }
-    const auto report_cell = [&](std::optional<std::string_view> value) {
+    const auto start_cell = [&] {
         has_value_ = false;
         clear_value();
-        sink_.whole_cell(tag, value);
     };
     // The commonest forms first.
     bool in_v = false;
@@ -563,7 +562,8 @@ const char* SheetScanner::plain_cell(const char* p) {
     } else if (spells(q, end, "><is><t xml:space=\"preserve\">")) {
         q += 29;
     } else if (spells(q, end, "/>") || spells(q, end, "></c>")) {
-        report_cell(std::nullopt);
+        start_cell();
+        sink_.cell(tag.r(), tag.t(), tag.s());
         return q + (*q == '/' ? 2 : 5);
     } else {
         return nullptr;
@@ -586,7 +586,8 @@ const char* SheetScanner::plain_cell(const char* p) {
     if (!plain && !is_xml_text(value)) {
         malformed("a value that is not valid UTF-8 XML text");
     }
-    report_cell(value);
+    start_cell();
+    sink_.whole_cell(tag, value);
     return q + (in_v ? 8 : 13);
 }
 

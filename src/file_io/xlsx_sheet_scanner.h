@@ -46,14 +46,13 @@ public:
     /// A cell starts, with its reference, type and style attributes when present.
     virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
                       std::optional<std::string_view> s) = 0;
-    /// A cell read whole, tag and value together: the same as `cell` and, when it holds a value,
+    /// A cell holding a value read whole, tag and value together: the same as `cell` and then
     /// `value`. Sinks that work with the reference's numbers take them from `tag` instead of
-    /// reading its text again.
-    virtual void whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
+    /// reading its text again. The text comes by value, in registers: an optional here went
+    /// through memory in pieces and was read back whole, which stalled on every cell.
+    virtual void whole_cell(const CellTag& tag, std::string_view text) {
         cell(tag.r(), tag.t(), tag.s());
-        if (text) {
-            value(*text);
-        }
+        value(text);
     }
     /// The cell that started last ends holding a value (its `v`, or its inline string's text
     /// runs): entities resolved, line ends normalised, checked to be XML text.
