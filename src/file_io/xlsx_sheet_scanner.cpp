@@ -354,8 +354,7 @@ SheetScanner::Element SheetScanner::classify(std::string_view local) noexcept {
 SheetScanner::SheetScanner(ByteSource& source, SheetSink& sink, SheetScanLimits limits)
     : source_(source), sink_(sink), limits_(limits) {
     limits_.chunk_bytes = std::max<std::size_t>(limits_.chunk_bytes, 1);
-    buffer_.resize(limits_.chunk_bytes);
-    pos_ = end_ = buffer_.data();
+    window_ = limits_.chunk_bytes;
 }
 
 bool SheetScanner::fill() {
@@ -364,22 +363,36 @@ bool SheetScanner::fill() {
     }
     own_value();  // the bytes it views are about to move
     const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
-    if (kept == buffer_.size()) {
-        // One tag, reference or value piece fills the buffer: grow it up to the limit.
+    if (kept == window_) {
+        // One tag, reference or value piece fills the view: widen it up to the limit.
         const std::size_t most = std::max(limits_.max_token_bytes, limits_.chunk_bytes);
-        if (buffer_.size() >= most) {
+        if (window_ >= most) {
             malformed("a tag longer than the limit");
         }
-        BigVector<char> larger(std::min(buffer_.size() * 2, most));
-        std::memcpy(larger.data(), pos_, kept);
-        buffer_.swap(larger);
-    } else if (kept > 0 && pos_ != buffer_.data()) {
-        std::memmove(buffer_.data(), pos_, kept);
+        window_ = std::min(window_ * 2, most);
     }
-    char* const base = buffer_.data();
-    const std::size_t got = source_.read(base + kept, buffer_.size() - kept);
-    pos_ = base;
-    end_ = base + kept + got;
+    // The source's own bytes are scanned where they lie when it can place them after the kept
+    // ones, which saves copying the whole part; else they are read into the scanner's buffer.
+    // Either way the source gives as many bytes for the same request, so the bytes counted when
+    // each cell is reported do not depend on the way.
+    std::size_t got = 0;
+    if (const std::optional<LentBytes> lent = source_.lend(pos_, kept, window_ - kept)) {
+        pos_ = lent->kept;
+        got = lent->size;
+    } else {
+        if (buffer_.size() < window_) {
+            BigVector<char> larger(window_);
+            if (kept > 0) {
+                std::memcpy(larger.data(), pos_, kept);
+            }
+            buffer_.swap(larger);
+        } else if (kept > 0 && pos_ != buffer_.data()) {
+            std::memmove(buffer_.data(), pos_, kept);
+        }
+        got = source_.read(buffer_.data() + kept, window_ - kept);
+        pos_ = buffer_.data();
+    }
+    end_ = pos_ + kept + got;
     if (got == 0) {
         at_end_ = true;
         return false;

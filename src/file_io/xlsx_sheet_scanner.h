@@ -101,7 +101,9 @@ private:
     ByteSource& source_;
     SheetSink& sink_;
     SheetScanLimits limits_;
-    BigVector<char> buffer_;  // unzeroed: only what the source filled is ever read
+    std::size_t window_;      // the most bytes in view: the kept ones and those read after them
+    BigVector<char> buffer_;  // for sources that do not lend their bytes; unzeroed, only what
+                              // the source filled is ever read
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool at_end_ = false;

@@ -285,6 +285,52 @@ TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
     }
 }
 
+// Passes on what another source reads, without lending its bytes.
+class ReadingOnly : public ByteSource {
+public:
+    explicit ReadingOnly(ByteSource& inner) : inner_(inner) {}
+    std::size_t read(char* out, std::size_t capacity) override { return inner_.read(out, capacity); }
+
+private:
+    ByteSource& inner_;
+};
+
+// What the scanner reports, each value with the bytes read when it was reported.
+class CountingRecorder : public Recorder {
+public:
+    explicit CountingRecorder(const CountedSource& counted) : counted_(counted) {}
+    void value(std::string_view text) override {
+        Recorder::value(text);
+        log += "@" + std::to_string(counted_.delivered()) + "\n";
+    }
+
+private:
+    const CountedSource& counted_;
+};
+
+TEST_F(EntryPrefetching, LendsTheScannerTheBytesItWouldReadCountedAlike) {
+    // Long values are cut by the buffers' ends with more kept than fits before the next buffer.
+    const std::string long_value = "<row><c t=\"inlineStr\"><is><t>" + std::string(5000, 'x') + "</t></is></c></row>";
+    const std::size_t middle = content_.find("<row", content_.size() / 2);
+    content_ = sheet(long_value + content_.substr(0, middle) + long_value + content_.substr(middle) + long_value);
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
+    const auto scan_entry = [&](std::size_t buffer, std::size_t chunk, bool lent) {
+        EntryPrefetcher entry(archive, 0, buffer, 2);
+        ReadingOnly reading(entry);
+        CountedSource counted(lent ? static_cast<ByteSource&>(entry) : reading);
+        CountingRecorder recorder(counted);
+        SheetScanner(counted, recorder, SheetScanLimits{chunk}).run();
+        return recorder.log;
+    };
+    for (const std::size_t buffer : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
+        for (const std::size_t chunk : {std::size_t{16}, std::size_t{1000}, std::size_t{1} << 20}) {
+            const std::string lent = scan_entry(buffer, chunk, true);
+            EXPECT_EQ(lent, scan_entry(buffer, chunk, false)) << "buffers of " << buffer << ", chunks of " << chunk;
+            EXPECT_NE(lent.find("= [" + std::string(5000, 'x') + "]\n@"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(EntryPrefetching, PassesADamagedEntryToTheReaderAfterTheBytesBeforeIt) {
     std::string compressed = testing::deflate_raw(content_);
     compressed.resize(compressed.size() * 3 / 4);
