@@ -467,18 +467,8 @@ const char* SheetScanner::tag(const char* p) {
             }
         }
     } else if (available >= 4 && in_sheet_data_) {
-        // Near the depth limit the general path tells where the elements go too deep.
-        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0 && open_.size() + 3 < MAX_DEPTH) {
-            if (const char* after = plain_cell(p)) {
-                // Cells mostly follow one another: the next is tried at once, without a turn of
-                // the main loop.
-                while (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
-                    const char* const next = plain_cell(after);
-                    if (!next) {
-                        break;
-                    }
-                    after = next;
-                }
+        if (p[1] == 'c') {
+            if (const char* after = plain_cells(p)) {
                 return after;
             }
         }
@@ -490,7 +480,14 @@ const char* SheetScanner::tag(const char* p) {
                 const std::array<std::string_view, 4> attributes{
                     std::string_view(number, static_cast<std::size_t>(close - number))};
                 open_element(std::string_view(p + 1, 3), Element::row, attributes, 1u, false);
-                return close + 2;
+                // Its cells follow at once.
+                const char* const after = close + 2;
+                if (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
+                    if (const char* const cells = plain_cells(after)) {
+                        return cells;
+                    }
+                }
+                return after;
             }
         }
         static constexpr std::array<std::string_view, 4> NONE{};
@@ -519,47 +516,78 @@ const char* SheetScanner::tag(const char* p) {
 // text free of references and carriage returns. The cell is read whole before anything is
 // reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
 // having changed nothing, and the general path reads the cell tag by tag to the same effect.
-const char* SheetScanner::plain_cell(const char* p) {
+// Cells mostly follow one another: they are taken in one loop, without a turn of the main loop
+// each. Returns past the last cell taken, or null when the first is no plain cell.
+const char* SheetScanner::plain_cells(const char* p) {
+    // Near the depth limit the general path tells where the elements go too deep.
+    if (in_value_ || in_inline_ || phonetic_depth_ != 0 || open_.size() + 3 >= MAX_DEPTH) {
+        return nullptr;
+    }
+    const char* taken = nullptr;
+    while (const char* const next = plain_cell(p)) {
+        taken = p = next;
+        if (end_ - p < 4 || p[0] != '<' || p[1] != 'c') {
+            break;
+        }
+    }
+    return taken;
+}
+
+// Inlined into its one caller's loop, so a cell costs no call of its own.
+[[gnu::always_inline]] inline const char* SheetScanner::plain_cell(const char* p) {
     const char* const end = end_;
     CellTag tag;
     const char* q = p + 2;
     // Each attribute begins with a blank, its one-letter name, '=' and a double quote: four
     // bytes compared at once. Anything else ends the attributes, and what follows is then no
     // plain cell's.
-    while (end - q >= 4) {
-        std::uint32_t head;
-        std::memcpy(&head, q, 4);
-        const int slot = head == attribute_head('r')   ? 0
-                         : head == attribute_head('t') ? 1
-                         : head == attribute_head('s') ? 2
-                                                       : -1;
-        if (slot < 0) {
-            break;
+    const auto head_at = [end](const char* at) noexcept {
+        std::uint32_t head = 0;
+        if (end - at >= 4) {
+            std::memcpy(&head, at, 4);
         }
-        if ((tag.present >> slot) & 1u) {
-            return nullptr;
-        }
-        const char* const value = q + 4;
-        const char* value_end = nullptr;
-        if (slot == 0) {
-            value_end = read_reference(value, end, tag.reference);
-            if (value_end) {
-                tag.present |= CellTag::REFERENCE;
-            }
-        } else {
-            value_end = common_attribute_end(value, end);
-        }
+        return head;
+    };
+    // The attribute whose value starts at `value` and ends at `value_end`, when the value was
+    // known at a glance; null past the value's closing quote when it goes on past the bytes in
+    // view or is not in double quotes.
+    const auto take = [&](const char* value, const char* value_end, std::string_view& text,
+                          unsigned present) noexcept -> const char* {
         if (!value_end) {
             value_end = plain_attribute_end(value, end);
             if (value_end == end || *value_end != '"') {
                 return nullptr;
             }
         }
-        q = value_end;
-        std::string_view& attribute_text = slot == 0 ? tag.r_text : slot == 1 ? tag.t_text : tag.s_text;
-        attribute_text = std::string_view(value, static_cast<std::size_t>(q - value));
-        tag.present |= 1u << slot;
-        ++q;
+        text = std::string_view(value, static_cast<std::size_t>(value_end - value));
+        tag.present |= present;
+        return value_end + 1;
+    };
+    // Producers write r, s and t in that order: each is looked for once, in turn.
+    std::uint32_t head = head_at(q);
+    if (head == attribute_head('r')) {
+        const char* const value_end = read_reference(q + 4, end, tag.reference);
+        tag.present = value_end ? unsigned{CellTag::REFERENCE} : 0u;
+        if (!(q = take(q + 4, value_end, tag.r_text, CellTag::R))) {
+            return nullptr;
+        }
+        head = head_at(q);
+    }
+    if (head == attribute_head('s')) {
+        if (!(q = take(q + 4, common_attribute_end(q + 4, end), tag.s_text, CellTag::S))) {
+            return nullptr;
+        }
+        head = head_at(q);
+    }
+    if (head == attribute_head('t')) {
+        if (!(q = take(q + 4, common_attribute_end(q + 4, end), tag.t_text, CellTag::T))) {
+            return nullptr;
+        }
+        head = head_at(q);
+    }
+    // Another order, or an attribute written twice, is left to the general path.
+    if (head == attribute_head('r') || head == attribute_head('s') || head == attribute_head('t')) {
+        return nullptr;
     }
     const auto start_cell = [&] {
         has_value_ = false;
