@@ -122,11 +122,12 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
                "<c r=\"H1\" t=\"inlineStr\"><is><t>x</t><t>y</t></is></c><c r=\"I1\"><v>\xC3\xA9</v></c>"
                "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c>"
                "<c r=\"K1\" s=\" 2\"><v>8</v></c><c r=\"L1\" s=\"1!\"><v>9</v></c><c r=\"M1\" s=\"\t3\"><v>10</v></c>"
-               "<c r=\"NOPQRSTU1\"><v>11</v></c></row>"),
+               "<c r=\"NOPQRSTU1\"><v>11</v></c><c s=\"2\" r=\"N1\"><v>12</v></c>"
+               "<c r=\"O1\" t=\"s\" t=\"str\"><v>13</v></c></row>"),
          "row r=1\nc r=A1 t=inlineStr s=1\n= [ a b]\nc r=B1\nc r=C1 t=s\nc r=D1\n= [caf\xC3\xA9 > 1]\n"
          "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
          "c r=J1 t=inlineStr\n= [z]\nc r=K1 s= 2\n= [8]\nc r=L1 s=1!\n= [9]\nc r=M1 s= 3\n= [10]\n"
-         "c r=NOPQRSTU1\n= [11]\n"},
+         "c r=NOPQRSTU1\n= [11]\nc r=N1 s=2\n= [12]\nc r=O1 t=str\n= [13]\n"},
         {"long plain values and what interrupts them past their first sixteen bytes",
          sheet("<row r=\"2\"><c r=\"A2\" t=\"e\" s=\"12\"><v>0123456789abcdefghijklmnopqrstuvwxyz!</v></c>"
                "<c r=\"B2\"><v>0123456789abcdefgh&amp;ij</v></c><c r=\"C2\"><v>0123456789abcdefghij\xC3\xA9</v></c>"
