@@ -18,10 +18,12 @@ public:
     virtual ~ByteSource() = default;
     /// Up to `capacity` bytes into `out`; 0 only at the end of the stream. Failures throw.
     virtual std::size_t read(char* out, std::size_t capacity) = 0;
-    /// The same bytes as `read` would give for `capacity`, lent where the source holds them
-    /// rather than copied, placed right after the `kept_size` bytes at `kept` that the reader
-    /// still needs (which it must not touch again). They stay valid until the next call.
-    /// Nothing when the source cannot place them so; the reader then reads them.
+    /// The bytes `read` would give for `capacity`, lent where the source holds them rather than
+    /// copied, right after the `kept_size` bytes at `kept`: the last ones the reader was given
+    /// that it still needs. The source leaves those where they are when its own follow them
+    /// there, or else moves them in front of its own; the reader finds them where the answer
+    /// says. All stay valid until the next call. Nothing when the source cannot place its
+    /// bytes so, and nothing has then changed: the reader reads them instead.
     virtual std::optional<LentBytes> lend(const char* kept, std::size_t kept_size, std::size_t capacity) {
         (void)kept;
         (void)kept_size;
