@@ -472,21 +472,8 @@ const char* SheetScanner::tag(const char* p) {
                 return after;
             }
         }
-        if (p[1] == 'r' && spells(p, end_, "<row r=\"")) {
-            // A row with its number only, as this program and many others write it.
-            const char* const number = p + 8;
-            const char* const close = plain_attribute_end(number, end_);
-            if (end_ - close >= 2 && close[0] == '"' && close[1] == '>') {
-                const std::array<std::string_view, 4> attributes{
-                    std::string_view(number, static_cast<std::size_t>(close - number))};
-                open_element(std::string_view(p + 1, 3), Element::row, attributes, 1u, false);
-                // Its cells follow at once.
-                const char* const after = close + 2;
-                if (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
-                    if (const char* const cells = plain_cells(after)) {
-                        return cells;
-                    }
-                }
+        if (p[1] == 'r') {
+            if (const char* after = plain_rows(p)) {
                 return after;
             }
         }
@@ -516,6 +503,42 @@ const char* SheetScanner::tag(const char* p) {
 // text free of references and carriage returns. The cell is read whole before anything is
 // reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
 // having changed nothing, and the general path reads the cell tag by tag to the same effect.
+// Rows with their number only, as this program and many others write them, each with its plain
+// cells and its end tag, taken in one loop. Returns past what was taken, or null when the first
+// is no such row's start tag.
+const char* SheetScanner::plain_rows(const char* p) {
+    constexpr std::string_view ROW = "row";
+    const char* taken = nullptr;
+    while (spells(p, end_, "<row r=\"")) {
+        const char* const number = p + 8;
+        const char* const close = plain_attribute_end(number, end_);
+        if (end_ - close < 2 || close[0] != '"' || close[1] != '>') {
+            break;
+        }
+        // Inside sheetData the root is open: only the depth is left to check.
+        if (open_.size() >= MAX_DEPTH) {
+            malformed("elements nested too deeply");
+        }
+        open_.push_back(OpenElement{name_head(ROW), static_cast<std::uint32_t>(ROW.size()),
+                                    static_cast<std::uint32_t>(long_names_.size()), Element::row});
+        sink_.row(std::string_view(number, static_cast<std::size_t>(close - number)));
+        p = taken = close + 2;
+        if (end_ - p >= 4 && p[0] == '<' && p[1] == 'c') {
+            if (const char* const cells = plain_cells(p)) {
+                p = taken = cells;
+            }
+        }
+        // Plain cells leave the row the element last opened, which its end tag closes.
+        if (!spells(p, end_, "</row>")) {
+            break;
+        }
+        open_.pop_back();
+        close_element(Element::row);
+        p = taken = p + 6;
+    }
+    return taken;
+}
+
 // Cells mostly follow one another: they are taken in one loop, without a turn of the main loop
 // each. Returns past the last cell taken, or null when the first is no plain cell.
 const char* SheetScanner::plain_cells(const char* p) {

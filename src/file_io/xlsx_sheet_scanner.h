@@ -83,6 +83,7 @@ private:
     void need_more();
     const char* tag(const char* p);
     const char* start_tag(const char* p);
+    const char* plain_rows(const char* p);
     const char* plain_cells(const char* p);
     const char* plain_cell(const char* p);
     const char* end_tag(const char* p);
