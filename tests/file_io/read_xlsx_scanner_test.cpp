@@ -128,6 +128,12 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
          "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
          "c r=J1 t=inlineStr\n= [z]\nc r=K1 s= 2\n= [8]\nc r=L1 s=1!\n= [9]\nc r=M1 s= 3\n= [10]\n"
          "c r=NOPQRSTU1\n= [11]\nc r=N1 s=2\n= [12]\nc r=O1 t=str\n= [13]\n"},
+        {"rows one after another, empty, plain and not",
+         sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"></row><row r=\"3\"><c r=\"A3\"><v>3</v></c>"
+               "<c r=\"B3\"><f>A3</f><v>3</v></c></row><row r=\"4\"><c r=\"A4\"><v>4</v></c></row >"
+               "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"),
+         "row r=1\nc r=A1\n= [1]\nrow r=2\nrow r=3\nc r=A3\n= [3]\nc r=B3\n= [3]\nrow r=4\nc r=A4\n= [4]\n"
+         "row r=5\nc r=A5\n= [5]\n"},
         {"long plain values and what interrupts them past their first sixteen bytes",
          sheet("<row r=\"2\"><c r=\"A2\" t=\"e\" s=\"12\"><v>0123456789abcdefghijklmnopqrstuvwxyz!</v></c>"
                "<c r=\"B2\"><v>0123456789abcdefgh&amp;ij</v></c><c r=\"C2\"><v>0123456789abcdefghij\xC3\xA9</v></c>"
