@@ -172,8 +172,9 @@ const char* plain_attribute_end(const char* p, const char* end) noexcept {
 // A cell reference as nearly every producer writes it, up to its closing quote: one to three
 // capital letters and one to seven digits, the digits read eight bytes at a time. Returns the
 // quote's place, or null for any other spelling (or too few bytes in view), left to be read as
-// text.
-const char* read_reference(const char* p, const char* end, CellReference& out) noexcept {
+// text. The cells of a row spell its number alike: `last` holds the last row's digits, quote and
+// all, so that the next cell of the row needs only one comparison.
+const char* read_reference(const char* p, const char* end, CellReference& out, RowDigits& last) noexcept {
     constexpr std::ptrdiff_t MOST_LETTERS = 3;
     if constexpr (std::endian::native != std::endian::little) {
         return nullptr;
@@ -190,12 +191,19 @@ const char* read_reference(const char* p, const char* end, CellReference& out) n
         }
         column = column * 26 + letter + 1;
     }
+    if (column == 0) {
+        return nullptr;
+    }
     std::uint64_t word;
     std::memcpy(&word, q, 8);
+    if ((word & last.mask) == last.spelling) {
+        out = CellReference{column, last.row};
+        return q + last.count;
+    }
     const std::uint64_t digits = word ^ (ONES * '0');  // a digit's byte is now its value
     // The high bit of each byte of ten or more: the first one ends the digits.
     const std::uint64_t stops = ((digits + ONES * 0x76) | digits) & HIGHS;
-    if (column == 0 || stops == 0) {
+    if (stops == 0) {
         return nullptr;
     }
     const int count = std::countr_zero(stops) / 8;
@@ -208,6 +216,11 @@ const char* read_reference(const char* p, const char* end, CellReference& out) n
     value = (((value & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
              (((value >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
             32;
+    // At most seven digits stop before the eighth byte, so the quote is in the word too.
+    last.mask = ~std::uint64_t{0} >> (8 * (7 - count));
+    last.spelling = word & last.mask;
+    last.count = count;
+    last.row = value;
     out = CellReference{column, value};
     return q + count;
 }
@@ -589,7 +602,7 @@ const char* SheetScanner::plain_cells(const char* p) {
     // Producers write r, s and t in that order: each is looked for once, in turn.
     std::uint32_t head = head_at(q);
     if (head == attribute_head('r')) {
-        const char* const value_end = read_reference(q + 4, end, tag.reference);
+        const char* const value_end = read_reference(q + 4, end, tag.reference, row_digits_);
         tag.present = value_end ? unsigned{CellTag::REFERENCE} : 0u;
         if (!(q = take(q + 4, value_end, tag.r_text, CellTag::R))) {
             return nullptr;

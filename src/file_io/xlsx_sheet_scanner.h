@@ -19,6 +19,15 @@ struct CellReference {
     std::uint64_t row = 0;
 };
 
+/// A row number as the scanner last read it in a cell reference: its digits and closing quote,
+/// and the bytes they take up in a word.
+struct RowDigits {
+    std::uint64_t spelling = 1;  // never matches the empty mask below
+    std::uint64_t mask = 0;
+    int count = 0;
+    std::uint64_t row = 0;
+};
+
 /// A cell's start tag as the scanner read it: the attributes present, and its reference read
 /// into numbers where it is spelt as producers spell it. Plain views and marks rather than
 /// optionals, which would cost a clearing of the whole tag for every cell.
@@ -131,6 +140,7 @@ private:
     const char* view_start_ = nullptr;  // the value as one run of bytes in the buffer
     std::size_t view_size_ = 0;
     std::string attribute_scratch_[4];
+    RowDigits row_digits_;
 };
 
 }  // namespace loomtide
