@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "file_io/block_hand_off.h"
@@ -33,15 +34,24 @@ public:
     EntryPrefetcher& operator=(const EntryPrefetcher&) = delete;
 
     std::size_t read(char* out, std::size_t capacity) override;
+    /// Lends the bytes of the buffer being read: in place where the kept bytes end where they
+    /// begin, or, at the start of a buffer, after the kept bytes moved into the room before it
+    /// when they fit there.
+    std::optional<LentBytes> lend(const char* kept, std::size_t kept_size, std::size_t capacity) override;
     /// Drops what the reader left unread, waiting for the entry's end: a damaged stream, a wrong
     /// size or CRC-32 anywhere in the entry throws here, as it would have in `read`.
     void read_to_end();
 
 private:
+    // Room before each buffer's bytes for the few a reader keeps of the buffer before (the
+    // start of a tag cut by the buffer's end), so it can go on reading where they lie.
+    static constexpr std::size_t KEPT_ROOM = 4096;
     struct Block {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char[]> bytes;  // KEPT_ROOM, then the entry's bytes
         std::size_t size = 0;
+        char* data() const noexcept { return bytes.get() + KEPT_ROOM; }
     };
+    bool next_block();
     void inflate() noexcept;
 
     ZipEntryStream entry_;

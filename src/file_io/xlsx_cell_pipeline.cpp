@@ -216,8 +216,9 @@ void SheetCellPipeline::read_rest() {
 }
 
 void SheetCellPipeline::replay(PlacedCellSink& sink) {
-    std::uint64_t bytes_read = 0;
-    std::uint64_t row = 0;
+    // One cell, changed record by record where the record says: its row and the bytes read
+    // carry over from the cell before, as the records are written.
+    PlacedCell cell;
     while (std::optional<Batch> batch = batches_.take_filled()) {
         const char* p = batch->bytes.get();
         const char* const end = p + batch->size;
@@ -227,18 +228,22 @@ void SheetCellPipeline::replay(PlacedCellSink& sink) {
                 NearCellHeader header;
                 std::memcpy(&header, p, sizeof header);
                 p += sizeof header;
-                row += header.row_step;
-                const PlacedCell cell{
-                    row, header.column, header.style, header.type, std::string_view(p, header.size), bytes_read};
+                cell.row += header.row_step;
+                cell.column = header.column;
+                cell.style = header.style;
+                cell.type = header.type;
+                cell.text = std::string_view(p, header.size);
                 p += header.size;
                 sink.cell(cell);
             } else if (kind == Record::cell) {
                 CellHeader header;
                 std::memcpy(&header, p, sizeof header);
                 p += sizeof header;
-                row = header.row;
-                const PlacedCell cell{
-                    header.row, header.column, header.style, header.type, std::string_view(p, header.size), bytes_read};
+                cell.row = header.row;
+                cell.column = header.column;
+                cell.style = header.style;
+                cell.type = header.type;
+                cell.text = std::string_view(p, header.size);
                 p += header.size;
                 sink.cell(cell);
             } else if (kind == Record::expected_rows) {
@@ -247,8 +252,8 @@ void SheetCellPipeline::replay(PlacedCellSink& sink) {
                 p += sizeof rows;
                 sink.expected_rows(rows);
             } else {
-                std::memcpy(&bytes_read, p, sizeof bytes_read);
-                p += sizeof bytes_read;
+                std::memcpy(&cell.bytes_read, p, sizeof cell.bytes_read);
+                p += sizeof cell.bytes_read;
             }
         }
         // The memory of one long value goes back.

@@ -51,12 +51,8 @@ inline std::uint64_t parse_unsigned(std::string_view text) noexcept {
     return safe == text.size() ? (safe == 0 ? UINT64_MAX : value) : parse_more_digits(text, safe, value);
 }
 
-/// What a cell's `t` attribute says it holds; an unknown type, or none, is a number.
-inline CellType cell_type(std::optional<std::string_view> t) noexcept {
-    if (!t) {
-        return CellType::number;
-    }
-    const std::string_view type = *t;
+/// What a cell's `t` attribute says it holds; an unknown type is a number.
+inline CellType cell_type(std::string_view type) noexcept {
     switch (type.size()) {
         case 1:
             return type[0] == 's'   ? CellType::shared
@@ -71,6 +67,11 @@ inline CellType cell_type(std::optional<std::string_view> t) noexcept {
         default:
             return CellType::number;
     }
+}
+
+/// What a cell's `t` attribute says it holds; an unknown type, or none, is a number.
+inline CellType cell_type(std::optional<std::string_view> t) noexcept {
+    return t ? cell_type(*t) : CellType::number;
 }
 
 /// The rows a dimension's range ("A1:J20") reaches, at most MAX_ROWS + 2.
@@ -108,17 +109,22 @@ public:
     }
 
     // The reference's numbers, where the scanner read them, give what `cell` reads from its text.
-    void whole_cell(const CellTag& tag, std::optional<std::string_view> text) override {
+    // The tag's views are read field by field, not through optionals: the scanner has just
+    // written them in pieces, and an optional's copy read them back whole, which stalled.
+    void whole_cell(const CellTag& tag, std::string_view text) override {
         if (tag.present & CellTag::REFERENCE) {
             cell_.column = tag.reference.column - 1;
             cell_.row = tag.reference.row;
-            take_type_and_style(tag.t(), tag.s());
+        } else if (tag.present & CellTag::R) {
+            place_at_reference(std::string_view(tag.r_text.data(), tag.r_text.size()), cell_);
         } else {
-            cell(tag.r(), tag.t(), tag.s());
+            ++cell_.column;
         }
-        if (text) {
-            value(*text);
-        }
+        cell_.type = tag.present & CellTag::T ? cell_type(std::string_view(tag.t_text.data(), tag.t_text.size()))
+                                              : CellType::number;
+        cell_.style =
+            tag.present & CellTag::S ? parse_unsigned(std::string_view(tag.s_text.data(), tag.s_text.size())) : 0;
+        value(text);
     }
 
     void value(std::string_view text) override {

@@ -172,8 +172,9 @@ const char* plain_attribute_end(const char* p, const char* end) noexcept {
 // A cell reference as nearly every producer writes it, up to its closing quote: one to three
 // capital letters and one to seven digits, the digits read eight bytes at a time. Returns the
 // quote's place, or null for any other spelling (or too few bytes in view), left to be read as
-// text.
-const char* read_reference(const char* p, const char* end, CellReference& out) noexcept {
+// text. The cells of a row spell its number alike: `last` holds the last row's digits, quote and
+// all, so that the next cell of the row needs only one comparison.
+const char* read_reference(const char* p, const char* end, CellReference& out, RowDigits& last) noexcept {
     constexpr std::ptrdiff_t MOST_LETTERS = 3;
     if constexpr (std::endian::native != std::endian::little) {
         return nullptr;
@@ -190,12 +191,19 @@ const char* read_reference(const char* p, const char* end, CellReference& out) n
         }
         column = column * 26 + letter + 1;
     }
+    if (column == 0) {
+        return nullptr;
+    }
     std::uint64_t word;
     std::memcpy(&word, q, 8);
+    if ((word & last.mask) == last.spelling) {
+        out = CellReference{column, last.row};
+        return q + last.count;
+    }
     const std::uint64_t digits = word ^ (ONES * '0');  // a digit's byte is now its value
     // The high bit of each byte of ten or more: the first one ends the digits.
     const std::uint64_t stops = ((digits + ONES * 0x76) | digits) & HIGHS;
-    if (column == 0 || stops == 0) {
+    if (stops == 0) {
         return nullptr;
     }
     const int count = std::countr_zero(stops) / 8;
@@ -208,6 +216,11 @@ const char* read_reference(const char* p, const char* end, CellReference& out) n
     value = (((value & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
              (((value >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
             32;
+    // At most seven digits stop before the eighth byte, so the quote is in the word too.
+    last.mask = ~std::uint64_t{0} >> (8 * (7 - count));
+    last.spelling = word & last.mask;
+    last.count = count;
+    last.row = value;
     out = CellReference{column, value};
     return q + count;
 }
@@ -354,8 +367,7 @@ SheetScanner::Element SheetScanner::classify(std::string_view local) noexcept {
 SheetScanner::SheetScanner(ByteSource& source, SheetSink& sink, SheetScanLimits limits)
     : source_(source), sink_(sink), limits_(limits) {
     limits_.chunk_bytes = std::max<std::size_t>(limits_.chunk_bytes, 1);
-    buffer_.resize(limits_.chunk_bytes);
-    pos_ = end_ = buffer_.data();
+    window_ = limits_.chunk_bytes;
 }
 
 bool SheetScanner::fill() {
@@ -364,22 +376,36 @@ bool SheetScanner::fill() {
     }
     own_value();  // the bytes it views are about to move
     const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
-    if (kept == buffer_.size()) {
-        // One tag, reference or value piece fills the buffer: grow it up to the limit.
+    if (kept == window_) {
+        // One tag, reference or value piece fills the view: widen it up to the limit.
         const std::size_t most = std::max(limits_.max_token_bytes, limits_.chunk_bytes);
-        if (buffer_.size() >= most) {
+        if (window_ >= most) {
             malformed("a tag longer than the limit");
         }
-        BigVector<char> larger(std::min(buffer_.size() * 2, most));
-        std::memcpy(larger.data(), pos_, kept);
-        buffer_.swap(larger);
-    } else if (kept > 0 && pos_ != buffer_.data()) {
-        std::memmove(buffer_.data(), pos_, kept);
+        window_ = std::min(window_ * 2, most);
     }
-    char* const base = buffer_.data();
-    const std::size_t got = source_.read(base + kept, buffer_.size() - kept);
-    pos_ = base;
-    end_ = base + kept + got;
+    // The source's own bytes are scanned where they lie when it can place them after the kept
+    // ones, which saves copying the whole part; else they are read into the scanner's buffer.
+    // Either way the source gives as many bytes for the same request, so the bytes counted when
+    // each cell is reported do not depend on the way.
+    std::size_t got = 0;
+    if (const std::optional<LentBytes> lent = source_.lend(pos_, kept, window_ - kept)) {
+        pos_ = lent->kept;
+        got = lent->size;
+    } else {
+        if (buffer_.size() < window_) {
+            BigVector<char> larger(window_);
+            if (kept > 0) {
+                std::memcpy(larger.data(), pos_, kept);
+            }
+            buffer_.swap(larger);
+        } else if (kept > 0 && pos_ != buffer_.data()) {
+            std::memmove(buffer_.data(), pos_, kept);
+        }
+        got = source_.read(buffer_.data() + kept, window_ - kept);
+        pos_ = buffer_.data();
+    }
+    end_ = pos_ + kept + got;
     if (got == 0) {
         at_end_ = true;
         return false;
@@ -454,30 +480,14 @@ const char* SheetScanner::tag(const char* p) {
             }
         }
     } else if (available >= 4 && in_sheet_data_) {
-        // Near the depth limit the general path tells where the elements go too deep.
-        if (p[1] == 'c' && !in_value_ && !in_inline_ && phonetic_depth_ == 0 && open_.size() + 3 < MAX_DEPTH) {
-            if (const char* after = plain_cell(p)) {
-                // Cells mostly follow one another: the next is tried at once, without a turn of
-                // the main loop.
-                while (end_ - after >= 4 && after[0] == '<' && after[1] == 'c') {
-                    const char* const next = plain_cell(after);
-                    if (!next) {
-                        break;
-                    }
-                    after = next;
-                }
+        if (p[1] == 'c') {
+            if (const char* after = plain_cells(p)) {
                 return after;
             }
         }
-        if (p[1] == 'r' && spells(p, end_, "<row r=\"")) {
-            // A row with its number only, as this program and many others write it.
-            const char* const number = p + 8;
-            const char* const close = plain_attribute_end(number, end_);
-            if (end_ - close >= 2 && close[0] == '"' && close[1] == '>') {
-                const std::array<std::string_view, 4> attributes{
-                    std::string_view(number, static_cast<std::size_t>(close - number))};
-                open_element(std::string_view(p + 1, 3), Element::row, attributes, 1u, false);
-                return close + 2;
+        if (p[1] == 'r') {
+            if (const char* after = plain_rows(p)) {
+                return after;
             }
         }
         static constexpr std::array<std::string_view, 4> NONE{};
@@ -506,52 +516,118 @@ const char* SheetScanner::tag(const char* p) {
 // text free of references and carriage returns. The cell is read whole before anything is
 // reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
 // having changed nothing, and the general path reads the cell tag by tag to the same effect.
-const char* SheetScanner::plain_cell(const char* p) {
+// Rows with their number only, as this program and many others write them, each with its plain
+// cells and its end tag, taken in one loop. Returns past what was taken, or null when the first
+// is no such row's start tag.
+const char* SheetScanner::plain_rows(const char* p) {
+    constexpr std::string_view ROW = "row";
+    const char* taken = nullptr;
+    while (spells(p, end_, "<row r=\"")) {
+        const char* const number = p + 8;
+        const char* const close = plain_attribute_end(number, end_);
+        if (end_ - close < 2 || close[0] != '"' || close[1] != '>') {
+            break;
+        }
+        // Inside sheetData the root is open: only the depth is left to check.
+        if (open_.size() >= MAX_DEPTH) {
+            malformed("elements nested too deeply");
+        }
+        open_.push_back(OpenElement{name_head(ROW), static_cast<std::uint32_t>(ROW.size()),
+                                    static_cast<std::uint32_t>(long_names_.size()), Element::row});
+        sink_.row(std::string_view(number, static_cast<std::size_t>(close - number)));
+        p = taken = close + 2;
+        if (end_ - p >= 4 && p[0] == '<' && p[1] == 'c') {
+            if (const char* const cells = plain_cells(p)) {
+                p = taken = cells;
+            }
+        }
+        // Plain cells leave the row the element last opened, which its end tag closes.
+        if (!spells(p, end_, "</row>")) {
+            break;
+        }
+        open_.pop_back();
+        close_element(Element::row);
+        p = taken = p + 6;
+    }
+    return taken;
+}
+
+// Cells mostly follow one another: they are taken in one loop, without a turn of the main loop
+// each. Returns past the last cell taken, or null when the first is no plain cell.
+const char* SheetScanner::plain_cells(const char* p) {
+    // Near the depth limit the general path tells where the elements go too deep.
+    if (in_value_ || in_inline_ || phonetic_depth_ != 0 || open_.size() + 3 >= MAX_DEPTH) {
+        return nullptr;
+    }
+    const char* taken = nullptr;
+    while (const char* const next = plain_cell(p)) {
+        taken = p = next;
+        if (end_ - p < 4 || p[0] != '<' || p[1] != 'c') {
+            break;
+        }
+    }
+    return taken;
+}
+
+// Inlined into its one caller's loop, so a cell costs no call of its own.
+[[gnu::always_inline]] inline const char* SheetScanner::plain_cell(const char* p) {
     const char* const end = end_;
     CellTag tag;
     const char* q = p + 2;
     // Each attribute begins with a blank, its one-letter name, '=' and a double quote: four
     // bytes compared at once. Anything else ends the attributes, and what follows is then no
     // plain cell's.
-    while (end - q >= 4) {
-        std::uint32_t head;
-        std::memcpy(&head, q, 4);
-        const int slot = head == attribute_head('r')   ? 0
-                         : head == attribute_head('t') ? 1
-                         : head == attribute_head('s') ? 2
-                                                       : -1;
-        if (slot < 0) {
-            break;
+    const auto head_at = [end](const char* at) noexcept {
+        std::uint32_t head = 0;
+        if (end - at >= 4) {
+            std::memcpy(&head, at, 4);
         }
-        if ((tag.present >> slot) & 1u) {
-            return nullptr;
-        }
-        const char* const value = q + 4;
-        const char* value_end = nullptr;
-        if (slot == 0) {
-            value_end = read_reference(value, end, tag.reference);
-            if (value_end) {
-                tag.present |= CellTag::REFERENCE;
-            }
-        } else {
-            value_end = common_attribute_end(value, end);
-        }
+        return head;
+    };
+    // The attribute whose value starts at `value` and ends at `value_end`, when the value was
+    // known at a glance; null past the value's closing quote when it goes on past the bytes in
+    // view or is not in double quotes.
+    const auto take = [&](const char* value, const char* value_end, std::string_view& text,
+                          unsigned present) noexcept -> const char* {
         if (!value_end) {
             value_end = plain_attribute_end(value, end);
             if (value_end == end || *value_end != '"') {
                 return nullptr;
             }
         }
-        q = value_end;
-        std::string_view& attribute_text = slot == 0 ? tag.r_text : slot == 1 ? tag.t_text : tag.s_text;
-        attribute_text = std::string_view(value, static_cast<std::size_t>(q - value));
-        tag.present |= 1u << slot;
-        ++q;
+        text = std::string_view(value, static_cast<std::size_t>(value_end - value));
+        tag.present |= present;
+        return value_end + 1;
+    };
+    // Producers write r, s and t in that order: each is looked for once, in turn.
+    std::uint32_t head = head_at(q);
+    if (head == attribute_head('r')) {
+        const char* const value_end = read_reference(q + 4, end, tag.reference, row_digits_);
+        tag.present = value_end ? unsigned{CellTag::REFERENCE} : 0u;
+        if (!(q = take(q + 4, value_end, tag.r_text, CellTag::R))) {
+            return nullptr;
+        }
+        head = head_at(q);
     }
-    const auto report_cell = [&](std::optional<std::string_view> value) {
+    if (head == attribute_head('s')) {
+        if (!(q = take(q + 4, common_attribute_end(q + 4, end), tag.s_text, CellTag::S))) {
+            return nullptr;
+        }
+        head = head_at(q);
+    }
+    if (head == attribute_head('t')) {
+        if (!(q = take(q + 4, common_attribute_end(q + 4, end), tag.t_text, CellTag::T))) {
+            return nullptr;
+        }
+        head = head_at(q);
+    }
+    // Another order, or an attribute written twice, is left to the general path.
+    if (head == attribute_head('r') || head == attribute_head('s') || head == attribute_head('t')) {
+        return nullptr;
+    }
+    const auto start_cell = [&] {
         has_value_ = false;
         clear_value();
-        sink_.whole_cell(tag, value);
     };
     // The commonest forms first.
     bool in_v = false;
@@ -563,7 +639,8 @@ const char* SheetScanner::plain_cell(const char* p) {
     } else if (spells(q, end, "><is><t xml:space=\"preserve\">")) {
         q += 29;
     } else if (spells(q, end, "/>") || spells(q, end, "></c>")) {
-        report_cell(std::nullopt);
+        start_cell();
+        sink_.cell(tag.r(), tag.t(), tag.s());
         return q + (*q == '/' ? 2 : 5);
     } else {
         return nullptr;
@@ -586,7 +663,8 @@ const char* SheetScanner::plain_cell(const char* p) {
     if (!plain && !is_xml_text(value)) {
         malformed("a value that is not valid UTF-8 XML text");
     }
-    report_cell(value);
+    start_cell();
+    sink_.whole_cell(tag, value);
     return q + (in_v ? 8 : 13);
 }
 

@@ -19,6 +19,15 @@ struct CellReference {
     std::uint64_t row = 0;
 };
 
+/// A row number as the scanner last read it in a cell reference: its digits and closing quote,
+/// and the bytes they take up in a word.
+struct RowDigits {
+    std::uint64_t spelling = 1;  // never matches the empty mask below
+    std::uint64_t mask = 0;
+    int count = 0;
+    std::uint64_t row = 0;
+};
+
 /// A cell's start tag as the scanner read it: the attributes present, and its reference read
 /// into numbers where it is spelt as producers spell it. Plain views and marks rather than
 /// optionals, which would cost a clearing of the whole tag for every cell.
@@ -46,14 +55,13 @@ public:
     /// A cell starts, with its reference, type and style attributes when present.
     virtual void cell(std::optional<std::string_view> r, std::optional<std::string_view> t,
                       std::optional<std::string_view> s) = 0;
-    /// A cell read whole, tag and value together: the same as `cell` and, when it holds a value,
+    /// A cell holding a value read whole, tag and value together: the same as `cell` and then
     /// `value`. Sinks that work with the reference's numbers take them from `tag` instead of
-    /// reading its text again.
-    virtual void whole_cell(const CellTag& tag, std::optional<std::string_view> text) {
+    /// reading its text again. The text comes by value, in registers: an optional here went
+    /// through memory in pieces and was read back whole, which stalled on every cell.
+    virtual void whole_cell(const CellTag& tag, std::string_view text) {
         cell(tag.r(), tag.t(), tag.s());
-        if (text) {
-            value(*text);
-        }
+        value(text);
     }
     /// The cell that started last ends holding a value (its `v`, or its inline string's text
     /// runs): entities resolved, line ends normalised, checked to be XML text.
@@ -84,6 +92,8 @@ private:
     void need_more();
     const char* tag(const char* p);
     const char* start_tag(const char* p);
+    const char* plain_rows(const char* p);
+    const char* plain_cells(const char* p);
     const char* plain_cell(const char* p);
     const char* end_tag(const char* p);
     void open_element(std::string_view qname, Element element, const std::array<std::string_view, 4>& attributes,
@@ -102,7 +112,9 @@ private:
     ByteSource& source_;
     SheetSink& sink_;
     SheetScanLimits limits_;
-    BigVector<char> buffer_;  // unzeroed: only what the source filled is ever read
+    std::size_t window_;      // the most bytes in view: the kept ones and those read after them
+    BigVector<char> buffer_;  // for sources that do not lend their bytes; unzeroed, only what
+                              // the source filled is ever read
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool at_end_ = false;
@@ -128,6 +140,7 @@ private:
     const char* view_start_ = nullptr;  // the value as one run of bytes in the buffer
     std::size_t view_size_ = 0;
     std::string attribute_scratch_[4];
+    RowDigits row_digits_;
 };
 
 }  // namespace loomtide

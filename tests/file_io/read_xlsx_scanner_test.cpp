@@ -122,11 +122,18 @@ TEST(SheetScanner, ReportsRowsCellsAndValuesWhereverChunksEnd) {
                "<c r=\"H1\" t=\"inlineStr\"><is><t>x</t><t>y</t></is></c><c r=\"I1\"><v>\xC3\xA9</v></c>"
                "<c r=\"J1\" t=\"inlineStr\"><is><t xml:space=\"default\">z</t></is></c>"
                "<c r=\"K1\" s=\" 2\"><v>8</v></c><c r=\"L1\" s=\"1!\"><v>9</v></c><c r=\"M1\" s=\"\t3\"><v>10</v></c>"
-               "<c r=\"NOPQRSTU1\"><v>11</v></c></row>"),
+               "<c r=\"NOPQRSTU1\"><v>11</v></c><c s=\"2\" r=\"N1\"><v>12</v></c>"
+               "<c r=\"O1\" t=\"s\" t=\"str\"><v>13</v></c></row>"),
          "row r=1\nc r=A1 t=inlineStr s=1\n= [ a b]\nc r=B1\nc r=C1 t=s\nc r=D1\n= [caf\xC3\xA9 > 1]\n"
          "c r=E1 t=str\n= [it's]\nc r=F1\n= [6]\nc r=G1\n= [7]\nc r=H1 t=inlineStr\n= [xy]\nc r=I1\n= [\xC3\xA9]\n"
          "c r=J1 t=inlineStr\n= [z]\nc r=K1 s= 2\n= [8]\nc r=L1 s=1!\n= [9]\nc r=M1 s= 3\n= [10]\n"
-         "c r=NOPQRSTU1\n= [11]\n"},
+         "c r=NOPQRSTU1\n= [11]\nc r=N1 s=2\n= [12]\nc r=O1 t=str\n= [13]\n"},
+        {"rows one after another, empty, plain and not",
+         sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"></row><row r=\"3\"><c r=\"A3\"><v>3</v></c>"
+               "<c r=\"B3\"><f>A3</f><v>3</v></c></row><row r=\"4\"><c r=\"A4\"><v>4</v></c></row >"
+               "<row r=\"5\"><c r=\"A5\"><v>5</v></c></row>"),
+         "row r=1\nc r=A1\n= [1]\nrow r=2\nrow r=3\nc r=A3\n= [3]\nc r=B3\n= [3]\nrow r=4\nc r=A4\n= [4]\n"
+         "row r=5\nc r=A5\n= [5]\n"},
         {"long plain values and what interrupts them past their first sixteen bytes",
          sheet("<row r=\"2\"><c r=\"A2\" t=\"e\" s=\"12\"><v>0123456789abcdefghijklmnopqrstuvwxyz!</v></c>"
                "<c r=\"B2\"><v>0123456789abcdefgh&amp;ij</v></c><c r=\"C2\"><v>0123456789abcdefghij\xC3\xA9</v></c>"
@@ -282,6 +289,52 @@ TEST_F(EntryPrefetching, DeliversTheEntryInOrderThroughFewSmallBuffers) {
         std::string got;
         EXPECT_EQ(drain(entry, 1000, got), content_) << "buffers of " << buffer;
         EXPECT_EQ(entry.read(got.data(), 10), 0u) << "the end is reported again";
+    }
+}
+
+// Passes on what another source reads, without lending its bytes.
+class ReadingOnly : public ByteSource {
+public:
+    explicit ReadingOnly(ByteSource& inner) : inner_(inner) {}
+    std::size_t read(char* out, std::size_t capacity) override { return inner_.read(out, capacity); }
+
+private:
+    ByteSource& inner_;
+};
+
+// What the scanner reports, each value with the bytes read when it was reported.
+class CountingRecorder : public Recorder {
+public:
+    explicit CountingRecorder(const CountedSource& counted) : counted_(counted) {}
+    void value(std::string_view text) override {
+        Recorder::value(text);
+        log += "@" + std::to_string(counted_.delivered()) + "\n";
+    }
+
+private:
+    const CountedSource& counted_;
+};
+
+TEST_F(EntryPrefetching, LendsTheScannerTheBytesItWouldReadCountedAlike) {
+    // Long values are cut by the buffers' ends with more kept than fits before the next buffer.
+    const std::string long_value = "<row><c t=\"inlineStr\"><is><t>" + std::string(5000, 'x') + "</t></is></c></row>";
+    const std::size_t middle = content_.find("<row", content_.size() / 2);
+    content_ = sheet(long_value + content_.substr(0, middle) + long_value + content_.substr(middle) + long_value);
+    const ZipArchive archive(write(testing::deflate_raw(content_)));
+    const auto scan_entry = [&](std::size_t buffer, std::size_t chunk, bool lent) {
+        EntryPrefetcher entry(archive, 0, buffer, 2);
+        ReadingOnly reading(entry);
+        CountedSource counted(lent ? static_cast<ByteSource&>(entry) : reading);
+        CountingRecorder recorder(counted);
+        SheetScanner(counted, recorder, SheetScanLimits{chunk}).run();
+        return recorder.log;
+    };
+    for (const std::size_t buffer : {std::size_t{64}, std::size_t{4096}, std::size_t{1} << 20}) {
+        for (const std::size_t chunk : {std::size_t{16}, std::size_t{1000}, std::size_t{1} << 20}) {
+            const std::string lent = scan_entry(buffer, chunk, true);
+            EXPECT_EQ(lent, scan_entry(buffer, chunk, false)) << "buffers of " << buffer << ", chunks of " << chunk;
+            EXPECT_NE(lent.find("= [" + std::string(5000, 'x') + "]\n@"), std::string::npos);
+        }
     }
 }
 

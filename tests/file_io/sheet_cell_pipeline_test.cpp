@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -125,6 +127,8 @@ TEST(SheetCellPipeline, PlacesCellsByTheirReferencesHoweverSpelt) {
     };
     const std::vector<Case> cases = {
         {"A1", "1:0"},
+        {"B12", "12:1"},
+        {"C1", "1:2"},
         {"Z9", "9:25"},
         {"AA10", "10:26"},
         {"XFD1048576", "1048576:16383"},
@@ -137,9 +141,11 @@ TEST(SheetCellPipeline, PlacesCellsByTheirReferencesHoweverSpelt) {
         {"A123456789012", "123456789012:0"},
         {"D", "5:3"},
     };
+    const auto cell = [](const char* reference) {
+        return "<c r=\"" + std::string(reference) + "\" s=\"3\"><v>1</v></c>";
+    };
     for (const Case& c : cases) {
-        const std::string xml =
-            sheet("<row r=\"5\"><c r=\"" + std::string(c.reference) + "\" s=\"3\"><v>1</v></c></row>");
+        const std::string xml = sheet("<row r=\"5\">" + cell(c.reference) + "</row>");
         for (const std::size_t piece : {std::size_t{5}, std::size_t{1} << 20}) {
             const std::string log = direct_log(xml, piece);
             EXPECT_NE(log.find("\n" + std::string(c.placed) + " t0 s3 [1]"), std::string::npos)
@@ -147,6 +153,20 @@ TEST(SheetCellPipeline, PlacesCellsByTheirReferencesHoweverSpelt) {
                 << log;
         }
     }
+    // All in one row, each twice, each read just after another reference's row was; but the
+    // last, which stays in the row of the cell before.
+    std::string cells;
+    std::string placed = "rows 40\n";
+    for (const Case& c : std::span(cases).first(cases.size() - 1)) {
+        cells += cell(c.reference) + cell(c.reference);
+        placed += std::string(c.placed) + "\n" + c.placed + "\n";
+    }
+    std::istringstream log(direct_log(sheet("<row r=\"5\">" + cells + "</row>"), std::size_t{1} << 20));
+    std::string places;
+    for (std::string line; std::getline(log, line);) {
+        places += line.substr(0, line.find(' ', line.starts_with("rows") ? 5 : 0)) + "\n";
+    }
+    EXPECT_EQ(places, placed);
 }
 
 TEST(SheetCellPipeline, PassesAFailureToTheReaderAfterTheCellsBeforeIt) {
