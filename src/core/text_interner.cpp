@@ -1,16 +1,14 @@
 #include "core/text_interner.h"
 
-#include "core/cell_ops.h"
+#include <algorithm>
+
+#include "core/byte_hash.h"
 
 namespace loomtide {
 
 namespace {
 
 constexpr std::size_t FIRST_SLOTS = 1024;
-
-std::uint64_t slot_value(std::uint64_t hash, std::uint32_t index) noexcept {
-    return (hash & 0xFFFFFFFF00000000ULL) | (static_cast<std::uint64_t>(index) + 1);
-}
 
 }  // namespace
 
@@ -19,20 +17,25 @@ std::uint32_t TextInterner::add(std::string_view text) {
         grow();
     }
     const std::uint64_t hash = hash_bytes(text);
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ULL;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::uint64_t size = std::min<std::uint64_t>(text.size(), LONG_TEXT);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (const std::uint64_t held = slots_[slot]) {
-        if ((held & 0xFFFFFFFF00000000ULL) == tag) {
-            const auto index = static_cast<std::uint32_t>((held & 0xFFFFFFFFULL) - 1);
-            if (pool_->get(index) == text) {
-                return index;
-            }
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.tag != tag || (slot.place & LONG_TEXT) != size) {
+            continue;
         }
-        slot = (slot + 1) & mask;
+        const bool same = size == LONG_TEXT ? pool_->get(slot.entry - 1) == text
+                                            : same_bytes(pool_->data() + (slot.place >> 16), text.data(), text.size());
+        if (same) {
+            return slot.entry - 1;
+        }
     }
+    // Byte offsets fit 48 bits: a pool of 256 TiB is far beyond any memory.
+    const std::uint64_t offset = pool_->bytes();
     const std::uint32_t index = pool_->add(text);
-    slots_[slot] = slot_value(hash, index);
+    slots_[at] = Slot{tag, index + 1, offset << 16 | size};
     ++distinct_;
     return index;
 }
@@ -43,20 +46,19 @@ void TextInterner::clear() noexcept {
 }
 
 void TextInterner::grow() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, 0);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
-    for (const std::uint64_t held : old) {
-        if (held == 0) {
+    for (const Slot& slot : old) {
+        if (slot.entry == 0) {
             continue;
         }
         // The slot keeps only the hash's upper half, so the position is found from the text again.
-        const auto index = static_cast<std::uint32_t>((held & 0xFFFFFFFFULL) - 1);
-        std::size_t slot = static_cast<std::size_t>(hash_bytes(pool_->get(index))) & mask;
-        while (slots_[slot] != 0) {
-            slot = (slot + 1) & mask;
+        std::size_t at = static_cast<std::size_t>(hash_bytes(pool_->get(slot.entry - 1))) & mask;
+        while (slots_[at].entry != 0) {
+            at = (at + 1) & mask;
         }
-        slots_[slot] = held;
+        slots_[at] = slot;
     }
 }
 

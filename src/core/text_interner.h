@@ -27,10 +27,18 @@ public:
 private:
     void grow();
 
+    // Open addressing. A slot holds the upper half of the text's hash, so a mismatch is nearly
+    // always settled by the slot alone, and where the text's bytes lie in the pool, so a match
+    // reads them without first reading the pool's table of offsets (one cache miss less).
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // pool index + 1; 0 is an empty slot
+        std::uint64_t place = 0;  // byte offset << 16 | size, a size of LONG_TEXT or more as LONG_TEXT
+    };
+    static constexpr std::uint64_t LONG_TEXT = 0xFFFF;
+
     StringPool* pool_;
-    // Open addressing; a slot holds the upper half of the text's hash and its index + 1
-    // (0 is an empty slot), so most mismatches are settled without reading the pool.
-    std::vector<std::uint64_t> slots_;
+    std::vector<Slot> slots_;
     std::size_t distinct_ = 0;
 };
 
