@@ -18,6 +18,17 @@ inline std::uint64_t load_word(const char* at) noexcept {
     return word;
 }
 
+/// The `count` bytes at `at` (between one and two `Half`s) as the low bytes of a word: two
+/// loads that overlap, the overlap holding the same bytes in both. Little-endian machines only.
+template <class Half>
+std::uint64_t overlapping_loads(const char* at, std::size_t count) noexcept {
+    Half low;
+    Half high;
+    std::memcpy(&low, at, sizeof low);
+    std::memcpy(&high, at + count - sizeof high, sizeof high);
+    return low | (static_cast<std::uint64_t>(high) << (8 * (count - sizeof high)));
+}
+
 /// The `count` (< 8) bytes at `at` as the low bytes of a word, the rest zero: the value a copy
 /// of those bytes into a zeroed word holds. Reads no byte outside them.
 inline std::uint64_t load_short(const char* at, std::size_t count) noexcept {
@@ -26,20 +37,11 @@ inline std::uint64_t load_short(const char* at, std::size_t count) noexcept {
         std::memcpy(&word, at, count);
         return word;
     }
-    // Two overlapping loads cover the bytes; the overlap holds the same bytes in both.
     if (count >= 4) {
-        std::uint32_t low;
-        std::uint32_t high;
-        std::memcpy(&low, at, 4);
-        std::memcpy(&high, at + count - 4, 4);
-        return low | (static_cast<std::uint64_t>(high) << (8 * (count - 4)));
+        return overlapping_loads<std::uint32_t>(at, count);
     }
     if (count >= 2) {
-        std::uint16_t low;
-        std::uint16_t high;
-        std::memcpy(&low, at, 2);
-        std::memcpy(&high, at + count - 2, 2);
-        return low | (static_cast<std::uint64_t>(high) << (8 * (count - 2)));
+        return overlapping_loads<std::uint16_t>(at, count);
     }
     return count == 1 ? static_cast<unsigned char>(*at) : 0;
 }

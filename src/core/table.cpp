@@ -88,42 +88,8 @@ CellRef ColumnBuilder::cell(std::size_t row) const noexcept {
     return column_->cell(row);  // no other kind reads the column's pool
 }
 
-void ColumnBuilder::append_missing() {
-    column_->kinds_.push_back(CellKind::missing);
-    column_->payload_.push_back(0);
-}
-
-void ColumnBuilder::append_integer(std::int64_t value) {
-    column_->kinds_.push_back(CellKind::integer);
-    column_->payload_.push_back(static_cast<std::uint64_t>(value));
-}
-
-void ColumnBuilder::append_real(double value) {
-    if (std::isnan(value)) {
-        append_missing();
-        return;
-    }
-    column_->kinds_.push_back(CellKind::real);
-    column_->payload_.push_back(std::bit_cast<std::uint64_t>(value));
-}
-
-void ColumnBuilder::append_boolean(bool value) {
-    column_->kinds_.push_back(CellKind::boolean);
-    column_->payload_.push_back(value ? 1 : 0);
-}
-
-void ColumnBuilder::append_text(std::string_view value) {
-    append_pooled_text(pool_->add(value));
-}
-
-void ColumnBuilder::append_pooled_text(std::uint32_t index) {
-    column_->kinds_.push_back(CellKind::text);
-    column_->payload_.push_back(index);
-}
-
-void ColumnBuilder::append_datetime(DateTime value) {
-    column_->kinds_.push_back(CellKind::datetime);
-    column_->payload_.push_back(static_cast<std::uint64_t>(value.micros));
+void ColumnBuilder::make_room() {
+    reserve(std::max<std::size_t>(16, 2 * size()));
 }
 
 void ColumnBuilder::append_from(const Column& source, std::size_t row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,14 +111,21 @@ public:
     ColumnBuilder(std::shared_ptr<StringPool> pool, std::size_t expected_rows);
 
     void append(const CellRef& cell);
-    void append_missing();
-    void append_integer(std::int64_t value);
-    void append_real(double value);  // not-a-number appends a missing cell
-    void append_boolean(bool value);
-    void append_text(std::string_view value);
+    void append_missing() { push(CellKind::missing, 0); }
+    void append_integer(std::int64_t value) { push(CellKind::integer, static_cast<std::uint64_t>(value)); }
+    /// Not-a-number appends a missing cell.
+    void append_real(double value) {
+        if (std::isnan(value)) {
+            append_missing();
+            return;
+        }
+        push(CellKind::real, std::bit_cast<std::uint64_t>(value));
+    }
+    void append_boolean(bool value) { push(CellKind::boolean, value ? 1 : 0); }
+    void append_text(std::string_view value) { append_pooled_text(pool_->add(value)); }
     /// A text already in this builder's pool.
-    void append_pooled_text(std::uint32_t index);
-    void append_datetime(DateTime value);
+    void append_pooled_text(std::uint32_t index) { push(CellKind::text, index); }
+    void append_datetime(DateTime value) { push(CellKind::datetime, static_cast<std::uint64_t>(value.micros)); }
     /// Cell `row` of `source`, sharing its text when both use one pool.
     void append_from(const Column& source, std::size_t row);
 
@@ -132,6 +140,23 @@ public:
     ColumnPtr finish(ColumnKind kind_if_empty = ColumnKind::text);
 
 private:
+    // The readers append every cell through here: inline, the common case is two stores, and
+    // growing is kept out of line so that their loops don't carry the reallocation code.
+    void push(CellKind kind, std::uint64_t bits) {
+        Column& column = *column_;
+        if (column.kinds_.size() == column.kinds_.capacity() || column.payload_.size() == column.payload_.capacity())
+            [[unlikely]] {
+            make_room();
+        }
+        if (column.kinds_.size() == column.kinds_.capacity() || column.payload_.size() == column.payload_.capacity()) {
+            __builtin_unreachable();  // tells the compiler push_back never reallocates here
+        }
+        column.kinds_.push_back(kind);
+        column.payload_.push_back(bits);
+    }
+    /// Room for twice the cells so far.
+    void make_room();
+
     std::shared_ptr<Column> column_;
     std::shared_ptr<StringPool> pool_;
 };

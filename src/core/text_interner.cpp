@@ -13,7 +13,7 @@ constexpr std::size_t FIRST_SLOTS = 1024;
 }  // namespace
 
 std::uint32_t TextInterner::add(std::string_view text) {
-    if ((distinct_ + 1) * 2 > slots_.size()) {
+    if ((distinct_ + 1) * 4 > slots_.size() * 3) {
         grow();
     }
     const std::uint64_t hash = hash_bytes(text);

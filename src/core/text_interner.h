@@ -29,7 +29,9 @@ private:
 
     // Open addressing. A slot holds the upper half of the text's hash, so a mismatch is nearly
     // always settled by the slot alone, and where the text's bytes lie in the pool, so a match
-    // reads them without first reading the pool's table of offsets (one cache miss less).
+    // reads them without first reading the pool's table of offsets (one cache miss less). The
+    // table is kept at most three quarters full: probes stay within a cache line or two, and
+    // its 16-byte slots take no more memory than 8-byte ones kept half full.
     struct Slot {
         std::uint32_t tag = 0;
         std::uint32_t entry = 0;  // pool index + 1; 0 is an empty slot
