@@ -62,17 +62,9 @@ void TextInterner::grow() {
     }
 }
 
-std::uint32_t RepeatedTexts::add(std::string_view text) {
-    if (!interning_) {
-        return pool_->add(text);
-    }
-    const std::uint32_t index = interner_.add(text);
-    ++judged_;
-    if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > judged_) {
-        interning_ = false;
-        interner_.clear();
-    }
-    return index;
+void RepeatedTexts::stop_interning() noexcept {
+    interning_ = false;
+    interner_.clear();
 }
 
 }  // namespace loomtide

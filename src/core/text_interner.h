@@ -55,13 +55,26 @@ public:
     explicit RepeatedTexts(StringPool& pool) noexcept : pool_(&pool), interner_(pool) {}
 
     /// The pool index of the text: an equal earlier text's while interning, else a new one.
-    std::uint32_t add(std::string_view text);
+    /// Inline: the readers call it for every text cell.
+    std::uint32_t add(std::string_view text) {
+        if (!interning_) {
+            return pool_->add(text);
+        }
+        const std::uint32_t index = interner_.add(text);
+        ++judged_;
+        if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > judged_) [[unlikely]] {
+            stop_interning();
+        }
+        return index;
+    }
     /// Whether repeated texts are still stored once.
     bool interning() const noexcept { return interning_; }
     /// Texts added while interning.
     std::size_t judged() const noexcept { return judged_; }
 
 private:
+    void stop_interning() noexcept;
+
     StringPool* pool_;
     TextInterner interner_;
     std::size_t judged_ = 0;
