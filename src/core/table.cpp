@@ -4,19 +4,13 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace loomtide {
 
 std::uint32_t StringPool::add(std::string_view text) {
     longest_ = std::max(longest_, text.size());
-    // Grown uninitialised, then copied in one go: inserting the range would copy byte by byte.
-    const std::size_t start = bytes_.size();
-    bytes_.resize(start + text.size());
-    if (!text.empty()) {
-        std::memcpy(bytes_.data() + start, text.data(), text.size());
-    }
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
     offsets_.push_back(bytes_.size());
     return static_cast<std::uint32_t>(offsets_.size() - 2);
 }
