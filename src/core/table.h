@@ -28,11 +28,8 @@ public:
         return {bytes_.data() + offsets_[index], static_cast<std::size_t>(offsets_[index + 1] - offsets_[index])};
     }
     std::size_t size() const noexcept { return offsets_.size() - 1; }
-    /// Bytes of all texts held: the offset at which the next text added starts.
+    /// Bytes of all texts held.
     std::size_t bytes() const noexcept { return bytes_.size(); }
-    /// The bytes of all texts, one after another, for an index that keeps where a text starts.
-    /// Valid until the next text is added.
-    const char* data() const noexcept { return bytes_.data(); }
     /// Bytes of the longest text held: measured as texts arrive, so that a limit on text length
     /// is settled for every column using this pool without visiting its cells again.
     std::size_t longest() const noexcept { return longest_; }

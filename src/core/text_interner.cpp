@@ -1,7 +1,5 @@
 #include "core/text_interner.h"
 
-#include <algorithm>
-
 #include "core/byte_hash.h"
 
 namespace loomtide {
@@ -13,29 +11,26 @@ constexpr std::size_t FIRST_SLOTS = 1024;
 }  // namespace
 
 std::uint32_t TextInterner::add(std::string_view text) {
-    if ((distinct_ + 1) * 4 > slots_.size() * 3) {
+    if ((distinct_ + 1) * 2 > slots_.size()) {
         grow();
     }
     const std::uint64_t hash = hash_bytes(text);
     const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    const std::uint64_t size = std::min<std::uint64_t>(text.size(), LONG_TEXT);
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = static_cast<std::size_t>(hash) & mask;
     for (; slots_[at].entry != 0; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
-        if (slot.tag != tag || (slot.place & LONG_TEXT) != size) {
+        if (slot.tag != tag) {
             continue;
         }
-        const bool same = size == LONG_TEXT ? pool_->get(slot.entry - 1) == text
-                                            : same_bytes(pool_->data() + (slot.place >> 16), text.data(), text.size());
+        const std::string_view held = pool_->get(slot.entry - 1);
+        const bool same = held.size() == text.size() && same_bytes(held.data(), text.data(), text.size());
         if (same) {
             return slot.entry - 1;
         }
     }
-    // Byte offsets fit 48 bits: a pool of 256 TiB is far beyond any memory.
-    const std::uint64_t offset = pool_->bytes();
     const std::uint32_t index = pool_->add(text);
-    slots_[at] = Slot{tag, index + 1, offset << 16 | size};
+    slots_[at] = Slot{tag, index + 1};
     ++distinct_;
     return index;
 }

@@ -27,17 +27,14 @@ public:
 private:
     void grow();
 
-    // Open addressing. A slot holds the upper half of the text's hash, so a mismatch is nearly
-    // always settled by the slot alone, and where the text's bytes lie in the pool, so a match
-    // reads them without first reading the pool's table of offsets (one cache miss less). The
-    // table is kept at most three quarters full: probes stay within a cache line or two, and
-    // its 16-byte slots take no more memory than 8-byte ones kept half full.
+    // Open addressing, at most half full. A slot holds the upper half of the text's hash, so a
+    // mismatch is nearly always settled by the slot alone. Keeping where the text's bytes lie
+    // in the slot too would spare a match one cache miss (the pool's offsets), but 16-byte
+    // slots raise the peak memory of a large read by about 2 MiB.
     struct Slot {
         std::uint32_t tag = 0;
         std::uint32_t entry = 0;  // pool index + 1; 0 is an empty slot
-        std::uint64_t place = 0;  // byte offset << 16 | size, a size of LONG_TEXT or more as LONG_TEXT
     };
-    static constexpr std::uint64_t LONG_TEXT = 0xFFFF;
 
     StringPool* pool_;
     std::vector<Slot> slots_;
