@@ -31,15 +31,6 @@ std::optional<std::int64_t> as_exact_integer(double value) noexcept {
     return static_cast<std::int64_t>(value);
 }
 
-std::uint64_t mix(std::uint64_t x) noexcept {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
-}
-
 int kind_rank(CellKind kind) noexcept {
     switch (kind) {
         case CellKind::integer:
@@ -448,38 +439,22 @@ bool cells_equal(const CellRef& a, const CellRef& b) noexcept {
     }
 }
 
-std::uint64_t hash_bytes(std::string_view bytes) noexcept {
-    // FNV-1a over 8-byte words, then mixed: fast and good enough for hash tables.
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        h = (h ^ word) * 0x100000001b3ULL;
-        h ^= h >> 29;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-    h = (h ^ tail) * 0x100000001b3ULL;
-    return mix(h);
-}
-
 std::uint64_t cell_hash(const CellRef& cell) noexcept {
     switch (cell.kind()) {
         case CellKind::missing:
             return 0x9e3779b97f4a7c15ULL;
         case CellKind::integer:
-            return mix(static_cast<std::uint64_t>(cell.as_integer()));
+            return mix_hash(static_cast<std::uint64_t>(cell.as_integer()));
         case CellKind::real: {
             if (const auto whole = as_exact_integer(cell.as_real())) {
-                return mix(static_cast<std::uint64_t>(*whole));
+                return mix_hash(static_cast<std::uint64_t>(*whole));
             }
-            return mix(std::bit_cast<std::uint64_t>(cell.as_real()) ^ 0x5bd1e995ULL);
+            return mix_hash(std::bit_cast<std::uint64_t>(cell.as_real()) ^ 0x5bd1e995ULL);
         }
         case CellKind::boolean:
-            return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xb01ea9ULL) + 1;
+            return mix_hash(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xb01ea9ULL) + 1;
         case CellKind::datetime:
-            return mix(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xda7e7153ULL) + 2;
+            return mix_hash(static_cast<std::uint64_t>(cell.as_integer()) ^ 0xda7e7153ULL) + 2;
         case CellKind::text:
             return hash_bytes(cell.as_text());
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_hash.h"
 #include "core/cell.h"
 #include "core/table.h"
 
@@ -72,9 +73,6 @@ bool cells_equal(const CellRef& a, const CellRef& b) noexcept;
 
 /// A hash consistent with cells_equal (1 and 1.0 hash alike).
 std::uint64_t cell_hash(const CellRef& cell) noexcept;
-
-/// A fast hash of bytes, for hash tables.
-std::uint64_t hash_bytes(std::string_view bytes) noexcept;
 
 /// Three-way cell order of two non-missing cells: numbers by value, booleans false first,
 /// date-times chronologically, texts by code points. Across kinds: numbers, then booleans,

@@ -81,13 +81,8 @@ CellRef ColumnBuilder::cell(std::size_t row) const noexcept {
     return column_->cell(row);  // no other kind reads the column's pool
 }
 
-void ColumnBuilder::append_text(std::string_view value) {
-    append_pooled_text(pool_->add(value));
-}
-
-void ColumnBuilder::append_pooled_text(std::uint32_t index) {
-    column_->kinds_.push_back(CellKind::text);
-    column_->payload_.push_back(index);
+void ColumnBuilder::make_room() {
+    reserve(std::max<std::size_t>(16, 2 * size()));
 }
 
 void ColumnBuilder::append_from(const Column& source, std::size_t row) {

@@ -131,9 +131,9 @@ public:
         push(CellKind::real, std::bit_cast<std::uint64_t>(value), counts_.real);
     }
     void append_boolean(bool value) { push(CellKind::boolean, value ? 1 : 0, counts_.boolean); }
-    void append_text(std::string_view value);
+    void append_text(std::string_view value) { append_pooled_text(pool_->add(value)); }
     /// A text already in this builder's pool.
-    void append_pooled_text(std::uint32_t index);
+    void append_pooled_text(std::uint32_t index) { push(CellKind::text, index); }
     void append_datetime(DateTime value) {
         push(CellKind::datetime, static_cast<std::uint64_t>(value.micros), counts_.datetime);
     }
@@ -151,11 +151,27 @@ public:
     ColumnPtr finish(ColumnKind kind_if_empty = ColumnKind::text);
 
 private:
-    void push(CellKind kind, std::uint64_t payload, std::size_t& count) {
-        column_->kinds_.push_back(kind);
-        column_->payload_.push_back(payload);
+    // The readers append every cell through here: inline, the common case is two stores, and
+    // growing is kept out of line so that their loops don't carry the reallocation code. Texts
+    // are not counted: they are the cells of no other kind.
+    void push(CellKind kind, std::uint64_t bits) {
+        Column& column = *column_;
+        if (column.kinds_.size() == column.kinds_.capacity() || column.payload_.size() == column.payload_.capacity())
+            [[unlikely]] {
+            make_room();
+        }
+        if (column.kinds_.size() == column.kinds_.capacity() || column.payload_.size() == column.payload_.capacity()) {
+            __builtin_unreachable();  // tells the compiler push_back never reallocates here
+        }
+        column.kinds_.push_back(kind);
+        column.payload_.push_back(bits);
+    }
+    void push(CellKind kind, std::uint64_t bits, std::size_t& count) {
+        push(kind, bits);
         ++count;
     }
+    /// Room for twice the cells so far.
+    void make_room();
 
     std::shared_ptr<Column> column_;
     std::shared_ptr<StringPool> pool_;

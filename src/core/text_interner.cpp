@@ -1,16 +1,12 @@
 #include "core/text_interner.h"
 
-#include "core/cell_ops.h"
+#include "core/byte_hash.h"
 
 namespace loomtide {
 
 namespace {
 
 constexpr std::size_t FIRST_SLOTS = 1024;
-
-std::uint64_t slot_value(std::uint64_t hash, std::uint32_t index) noexcept {
-    return (hash & 0xFFFFFFFF00000000ULL) | (static_cast<std::uint64_t>(index) + 1);
-}
 
 }  // namespace
 
@@ -19,20 +15,22 @@ std::uint32_t TextInterner::add(std::string_view text) {
         grow();
     }
     const std::uint64_t hash = hash_bytes(text);
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ULL;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (const std::uint64_t held = slots_[slot]) {
-        if ((held & 0xFFFFFFFF00000000ULL) == tag) {
-            const auto index = static_cast<std::uint32_t>((held & 0xFFFFFFFFULL) - 1);
-            if (pool_->get(index) == text) {
-                return index;
-            }
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    for (; slots_[at].entry != 0; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.tag != tag) {
+            continue;
         }
-        slot = (slot + 1) & mask;
+        const std::string_view held = pool_->get(slot.entry - 1);
+        const bool same = held.size() == text.size() && same_bytes(held.data(), text.data(), text.size());
+        if (same) {
+            return slot.entry - 1;
+        }
     }
     const std::uint32_t index = pool_->add(text);
-    slots_[slot] = slot_value(hash, index);
+    slots_[at] = Slot{tag, index + 1};
     ++distinct_;
     return index;
 }
@@ -43,34 +41,25 @@ void TextInterner::clear() noexcept {
 }
 
 void TextInterner::grow() {
-    std::vector<std::uint64_t> old = std::move(slots_);
-    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, 0);
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? FIRST_SLOTS : old.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
-    for (const std::uint64_t held : old) {
-        if (held == 0) {
+    for (const Slot& slot : old) {
+        if (slot.entry == 0) {
             continue;
         }
         // The slot keeps only the hash's upper half, so the position is found from the text again.
-        const auto index = static_cast<std::uint32_t>((held & 0xFFFFFFFFULL) - 1);
-        std::size_t slot = static_cast<std::size_t>(hash_bytes(pool_->get(index))) & mask;
-        while (slots_[slot] != 0) {
-            slot = (slot + 1) & mask;
+        std::size_t at = static_cast<std::size_t>(hash_bytes(pool_->get(slot.entry - 1))) & mask;
+        while (slots_[at].entry != 0) {
+            at = (at + 1) & mask;
         }
-        slots_[slot] = held;
+        slots_[at] = slot;
     }
 }
 
-std::uint32_t RepeatedTexts::add(std::string_view text) {
-    if (!interning_) {
-        return pool_->add(text);
-    }
-    const std::uint32_t index = interner_.add(text);
-    ++judged_;
-    if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > judged_) {
-        interning_ = false;
-        interner_.clear();
-    }
-    return index;
+void RepeatedTexts::stop_interning() noexcept {
+    interning_ = false;
+    interner_.clear();
 }
 
 }  // namespace loomtide

@@ -27,10 +27,17 @@ public:
 private:
     void grow();
 
+    // Open addressing, at most half full. A slot holds the upper half of the text's hash, so a
+    // mismatch is nearly always settled by the slot alone. Keeping where the text's bytes lie
+    // in the slot too would spare a match one cache miss (the pool's offsets), but 16-byte
+    // slots raise the peak memory of a large read by about 2 MiB.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;  // pool index + 1; 0 is an empty slot
+    };
+
     StringPool* pool_;
-    // Open addressing; a slot holds the upper half of the text's hash and its index + 1
-    // (0 is an empty slot), so most mismatches are settled without reading the pool.
-    std::vector<std::uint64_t> slots_;
+    std::vector<Slot> slots_;
     std::size_t distinct_ = 0;
 };
 
@@ -45,13 +52,26 @@ public:
     explicit RepeatedTexts(StringPool& pool) noexcept : pool_(&pool), interner_(pool) {}
 
     /// The pool index of the text: an equal earlier text's while interning, else a new one.
-    std::uint32_t add(std::string_view text);
+    /// Inline: the readers call it for every text cell.
+    std::uint32_t add(std::string_view text) {
+        if (!interning_) {
+            return pool_->add(text);
+        }
+        const std::uint32_t index = interner_.add(text);
+        ++judged_;
+        if (interner_.distinct() > DISTINCT_BEFORE_JUDGING && interner_.distinct() * 2 > judged_) [[unlikely]] {
+            stop_interning();
+        }
+        return index;
+    }
     /// Whether repeated texts are still stored once.
     bool interning() const noexcept { return interning_; }
     /// Texts added while interning.
     std::size_t judged() const noexcept { return judged_; }
 
 private:
+    void stop_interning() noexcept;
+
     StringPool* pool_;
     TextInterner interner_;
     std::size_t judged_ = 0;

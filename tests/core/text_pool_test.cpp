@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/big_allocator.h"
+#include "core/byte_hash.h"
 #include "core/table.h"
 #include "core/text_interner.h"
 
@@ -42,6 +45,56 @@ TEST(TextInterner, StoresEachDistinctTextOnceThroughManyGrowths) {
     // Texts that differ only in length or in a byte beyond the first eight stay apart.
     EXPECT_NE(interner.add(""), interner.add(std::string(1, '\0')));
     EXPECT_NE(interner.add("abcdefgh-1"), interner.add("abcdefgh-2"));
+}
+
+TEST(TextInterner, TellsTextsApartByEveryByteAtEveryLength) {
+    // Lengths around each word boundary, up to the longest kept in a slot and beyond it.
+    StringPool pool;
+    TextInterner interner(pool);
+    for (const std::size_t size : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 65, 65'534, 65'535, 70'000}) {
+        std::string text(size, 'a');
+        const std::uint32_t plain = interner.add(text);
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+            std::string changed = text;
+            changed[at] = 'b';
+            const std::uint32_t other = interner.add(changed);
+            ASSERT_NE(other, plain) << size << " " << at;
+            ASSERT_EQ(interner.add(std::string(changed)), other) << size << " " << at;
+        }
+        ASSERT_EQ(interner.add(text), plain) << size;
+        ASSERT_EQ(pool.get(plain), text);
+    }
+}
+
+TEST(HashBytes, HashesTheTailAsAZeroPaddedWord) {
+    // The tail is loaded in pieces; its value must be that of its bytes copied into a zeroed
+    // word, which the hashes of the tables already built rest on.
+    const auto plain_hash = [](std::string_view bytes) {
+        std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            h = (h ^ word) * 0x100000001b3ULL;
+            h ^= h >> 29;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+        return mix_hash((h ^ tail) * 0x100000001b3ULL);
+    };
+    const std::string bytes = "0123456789abcdefghijklmnopqrstu\xff\x80\x01 end";
+    for (std::size_t size = 0; size <= bytes.size(); ++size) {
+        // A block of exactly its size, so that the address sanitizer sees a read past its end.
+        const auto block = std::make_unique<char[]>(size);
+        std::memcpy(block.get(), bytes.data(), size);
+        const std::string_view text(block.get(), size);
+        EXPECT_EQ(hash_bytes(text), plain_hash(text)) << size;
+        EXPECT_TRUE(same_bytes(block.get(), bytes.data(), size)) << size;
+        if (size > 0) {
+            block[size - 1] ^= 1;
+            EXPECT_FALSE(same_bytes(block.get(), bytes.data(), size)) << size;
+        }
+    }
 }
 
 TEST(TextInterner, AfterClearingStoresTextsAnewWithoutLosingEarlierOnes) {
