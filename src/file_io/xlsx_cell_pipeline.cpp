@@ -222,6 +222,16 @@ void SheetCellPipeline::replay(PlacedCellSink& sink) {
     while (std::optional<Batch> batch = batches_.take_filled()) {
         const char* p = batch->bytes.get();
         const char* const end = p + batch->size;
+        // The rest of a cell record, either header's, after its row: the text at `text` follows
+        // the header. Returns past the text.
+        const auto take_cell = [&sink, &cell](const auto& header, const char* text) {
+            cell.column = header.column;
+            cell.style = header.style;
+            cell.type = header.type;
+            cell.text = std::string_view(text, header.size);
+            sink.cell(cell);
+            return text + header.size;
+        };
         while (p < end) {
             const auto kind = static_cast<Record>(*p++);
             if (kind == Record::near_cell) {
@@ -229,23 +239,13 @@ void SheetCellPipeline::replay(PlacedCellSink& sink) {
                 std::memcpy(&header, p, sizeof header);
                 p += sizeof header;
                 cell.row += header.row_step;
-                cell.column = header.column;
-                cell.style = header.style;
-                cell.type = header.type;
-                cell.text = std::string_view(p, header.size);
-                p += header.size;
-                sink.cell(cell);
+                p = take_cell(header, p);
             } else if (kind == Record::cell) {
                 CellHeader header;
                 std::memcpy(&header, p, sizeof header);
                 p += sizeof header;
                 cell.row = header.row;
-                cell.column = header.column;
-                cell.style = header.style;
-                cell.type = header.type;
-                cell.text = std::string_view(p, header.size);
-                p += header.size;
-                sink.cell(cell);
+                p = take_cell(header, p);
             } else if (kind == Record::expected_rows) {
                 std::uint64_t rows;
                 std::memcpy(&rows, p, sizeof rows);

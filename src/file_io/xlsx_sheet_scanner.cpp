@@ -511,11 +511,6 @@ const char* SheetScanner::tag(const char* p) {
     }
 }
 
-// A whole cell as producers write nearly all of them, taken in one go: <c> with only r, s and t
-// attributes in double quotes, holding nothing, a <v> or an inline string's single <t>, with
-// text free of references and carriage returns. The cell is read whole before anything is
-// reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
-// having changed nothing, and the general path reads the cell tag by tag to the same effect.
 // Rows with their number only, as this program and many others write them, each with its plain
 // cells and its end tag, taken in one loop. Returns past what was taken, or null when the first
 // is no such row's start tag.
@@ -569,6 +564,11 @@ const char* SheetScanner::plain_cells(const char* p) {
     return taken;
 }
 
+// A whole cell as producers write nearly all of them, taken in one go: <c> with only r, s and t
+// attributes in double quotes, holding nothing, a <v> or an inline string's single <t>, with
+// text free of references and carriage returns. The cell is read whole before anything is
+// reported, so on anything else (or a cell that goes on past the bytes in view) it returns null
+// having changed nothing, and the general path reads the cell tag by tag to the same effect.
 // Inlined into its one caller's loop, so a cell costs no call of its own.
 [[gnu::always_inline]] inline const char* SheetScanner::plain_cell(const char* p) {
     const char* const end = end_;
