@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
@@ -31,68 +32,79 @@ using namespace loomtide::testing;
 
 namespace {
 
-// The sheet's rules in order; the two after the plain disabled rule grey out disabled buttons of
-// every named kind, whose own rules would otherwise win.
+// The sheet's rules in order; the focus rules follow the hover rules they win over, and the two
+// after the plain disabled rule grey out disabled buttons of every named kind, whose own rules
+// would otherwise win.
 const QStringList EXPECTED_RULES = {
     R"(QMainWindow,QDialog,QWidget#appRoot{background:#fbfaf7;color:#26243a})",
     R"(QStackedWidget,QScrollArea,QScrollArea>QWidget>QWidget{background:transparent})",
     R"(QLabel{color:#26243a;background:transparent})",
     R"(QLabel#logoMark{background:#6f66d9;color:white;border-radius:12px;font-size:20px;font-weight:800})",
     R"(QLabel#title{font-size:27px;font-weight:750;color:#292640})",
-    R"(QLabel#subtitle,QLabel#muted,QLabel#sectionHint{color:#77738a})",
+    R"(QLabel#subtitle,QLabel#muted,QLabel#sectionHint{color:#747187})",
     R"(QLabel#subtitle{font-size:13px;margin-left:47px;margin-bottom:3px})",
     R"(QLabel#sectionHint{font-size:12px})",
     R"(QLabel#heading{font-size:18px;font-weight:650;color:#302d47;margin-top:2px})",
-    R"(QLabel#eyebrow{font-size:10px;font-weight:750;color:#8a829d;letter-spacing:1px})",
+    R"(QLabel#eyebrow{font-size:10px;font-weight:750;color:#77708a;letter-spacing:1px})",
     R"(QLabel#badge{background:#eeebff;color:#655bd0;border-radius:10px;padding:4px 9px;font-size:10px;font-weight:750})",
     R"(QLabel#localPill{background:#ffffff;color:#696284;border:1px solid #ded9f2;border-radius:10px;padding:5px 9px;font-size:9px;font-weight:750})",
     R"(QLabel#heroTitle{font-size:18px;font-weight:700;color:#3a3556})",
-    R"(QLabel#heroSubtitle{font-size:12px;color:#706a87})",
+    R"(QLabel#heroSubtitle{font-size:12px;color:#6f6986})",
     R"(QLabel#dialogTitle{font-size:23px;font-weight:700;color:#302d47})",
     R"(QLabel#welcomeText{font-size:13px;color:#5f5a70;line-height:1.4})",
-    R"(QLabel#unsaved{color:#c67836;font-weight:650})",
+    R"(QLabel#unsaved{color:#ab6120;font-weight:650})",
     R"(QLabel#findings{background:#fff5e8;border:1px solid #f4d8b7;border-radius:12px;padding:13px;color:#825834})",
     R"(QLabel#summary{background:#eef8f1;border:1px solid #cae8d2;border-radius:12px;padding:14px;color:#3b6650})",
     R"(QFrame#hero{background:#f0edff;border:1px solid #ded9fa;border-radius:14px})",
-    R"(QPushButton{background:#ffffff;color:#403c55;border:1px solid #dedbe7;border-radius:10px;padding:9px 13px;text-align:center})",
+    R"(QPushButton{background:#ffffff;color:#403c55;border:1px solid #93909b;border-radius:10px;padding:9px 13px;text-align:center})",
     R"(QPushButton:hover{border-color:#8e86df;color:#554cbe;background:#faf9ff})",
     R"(QPushButton:pressed{background:#f0edff})",
     R"(QPushButton#headerButton,QPushButton#quietButton{background:transparent;border:1px solid transparent;color:#6e6980;padding:7px 10px})",
     R"(QPushButton#headerButton:hover,QPushButton#quietButton:hover{background:#f0edff;border-color:#e3dffc;color:#574fbb})",
-    R"(QPushButton#primary{background:#7167dc;color:white;border:none;font-weight:700;padding:11px 16px;border-radius:11px})",
+    R"(QPushButton#primary{background:#7067db;color:white;border:none;font-weight:700;padding:11px 16px;border-radius:11px})",
     R"(QPushButton#primary:hover{background:#6258cc;color:white})",
-    R"(QPushButton#softButton{background:#f1effc;color:#574f9f;border:1px solid #dfdaf3})",
-    R"(QPushButton#softButton:hover{background:#e9e5fa;border-color:#cfc8ee;color:#4d4597})",
-    R"(QPushButton#warmButton{background:#fff2df;color:#8a5b2f;border:1px solid #f2d2aa;font-weight:650})",
-    R"(QPushButton#warmButton:hover{background:#ffe9cc;border-color:#e8bd88;color:#78491f})",
-    R"(QPushButton#dangerQuiet{background:transparent;color:#a76565;border:1px solid transparent})",
+    R"(QPushButton#softButton{background:#f1effc;color:#574f9f;border:1px solid #938ea6})",
+    R"(QPushButton#softButton:hover{background:#e9e5fa;border-color:#948db1;color:#4d4597})",
+    R"(QPushButton#warmButton{background:#fff2df;color:#8a5b2f;border:1px solid #a98d68;font-weight:650})",
+    R"(QPushButton#warmButton:hover{background:#ffe9cc;border-color:#b28a58;color:#78491f})",
+    R"(QPushButton#dangerQuiet{background:transparent;color:#a36161;border:1px solid transparent})",
     R"(QPushButton#dangerQuiet:hover{background:#fff0ef;border-color:#f1d1ce;color:#984e4e})",
     R"(QPushButton#template{text-align:left;padding:12px 16px;font-size:12px;font-weight:550;border-radius:13px;color:#39354e})",
-    R"(QPushButton#template[tone="mint"]{background:#eaf8f1;border-color:#ccebdc})",
-    R"(QPushButton#template[tone="lavender"]{background:#f0edff;border-color:#ddd7fa})",
-    R"(QPushButton#template[tone="sky"]{background:#edf6fc;border-color:#d3e8f5})",
-    R"(QPushButton#template[tone="peach"]{background:#fff0e8;border-color:#f5d9ca})",
-    R"(QPushButton#template[tone="butter"]{background:#fff8df;border-color:#f0e4b8})",
-    R"(QPushButton#template[tone="rose"]{background:#fff0f3;border-color:#f3d6de})",
-    R"(QPushButton#template[tone="sage"]{background:#eef7e9;border-color:#d7e9cd})",
-    R"(QPushButton#template[tone="periwinkle"]{background:#eef1ff;border-color:#d8def8})",
-    R"(QPushButton#template:hover{border-color:#9b93df;color:#4f47a7})",
+    R"(QPushButton#template[tone="mint"]{background:#eaf8f1;border-color:#7b988b})",
+    R"(QPushButton#template[tone="lavender"]{background:#f0edff;border-color:#938dae})",
+    R"(QPushButton#template[tone="sky"]{background:#edf6fc;border-color:#8194a0})",
+    R"(QPushButton#template[tone="peach"]{background:#fff0e8;border-color:#a68c7f})",
+    R"(QPushButton#template[tone="butter"]{background:#fff8df;border-color:#9b9169})",
+    R"(QPushButton#template[tone="rose"]{background:#fff0f3;border-color:#a58a92})",
+    R"(QPushButton#template[tone="sage"]{background:#eef7e9;border-color:#86967d})",
+    R"(QPushButton#template[tone="periwinkle"]{background:#eef1ff;border-color:#8b90a8})",
+    R"(QPushButton#template:hover{border-color:#9088d4;color:#4f47a7})",
+    R"(QPushButton:focus,QPushButton#softButton:focus,QPushButton#warmButton:focus,QPushButton#dangerQuiet:focus{border:2px solid #5d54c1;padding:8px 12px})",
+    R"(QPushButton#headerButton:focus,QPushButton#quietButton:focus{border:2px solid #5d54c1;padding:6px 9px})",
+    R"(QPushButton#template:focus{border:2px solid #5d54c1;padding:11px 15px})",
+    R"(QPushButton#primary:focus{border:2px solid #1d1b31;padding:9px 14px})",
     R"(QPushButton:disabled{color:#aaa6b5;background:#f1f0ed;border-color:#e6e3dd})",
     R"(QPushButton#primary:disabled,QPushButton#softButton:disabled,QPushButton#warmButton:disabled,QPushButton#template:disabled{color:#aaa6b5;background:#f1f0ed;border:1px solid #e6e3dd})",
     R"(QPushButton#headerButton:disabled,QPushButton#quietButton:disabled,QPushButton#dangerQuiet:disabled{color:#b7b3c1;background:transparent;border-color:transparent})",
-    R"(QLineEdit,QComboBox{background:#ffffff;color:#38344b;border:1px solid #dcd8e4;border-radius:9px;padding:7px;selection-background-color:#ded9fa})",
-    R"(QLineEdit:focus,QComboBox:focus{border:1px solid #8f86dc})",
+    R"(QLineEdit,QComboBox{background:#ffffff;border:1px solid #8a8691;border-radius:9px;padding:7px;selection-background-color:#9691b0;selection-color:#26243a})",
+    R"(QLineEdit:focus,QComboBox:focus{border:2px solid #5d54c1;padding:6px})",
     R"(QListWidget{background:transparent;border:none;border-radius:10px;padding:2px;outline:none})",
+    R"(QListWidget:focus{border:2px solid #5d54c1;padding:0px})",
     R"(QListWidget::item{background:#ffffff;color:#37334a;border:1px solid #e7e3eb;border-radius:10px;padding:10px 13px;margin:1px})",
     R"(QListWidget::item:hover{background:#f7f5ff;border-color:#d9d3f3})",
-    R"(QListWidget::item:selected{background:#ece9ff;color:#4d45a1;border-color:#cfc7f3})",
-    R"(QTableView,QTableWidget{background:#ffffff;color:#39354b;border:1px solid #e2dee7;border-radius:10px;gridline-color:#eeebf0;padding:0;selection-background-color:#e8e4ff;selection-color:#2f2b49})",
+    R"(QListWidget::item:selected{background:#ece9ff;color:#4d45a1;border-color:#948cb6})",
+    R"(QListWidget::item:focus{border:2px solid #26243a;padding:9px 12px})",
+    R"(QTableView,QTableWidget{background:#ffffff;color:#39354b;border:1px solid #e2dee7;border-radius:10px;gridline-color:#eeebf0;padding:1px;selection-background-color:#928ea7;selection-color:#26243a})",
+    R"(QTableView:focus,QTableWidget:focus{border:2px solid #5d54c1;padding:0px})",
+    R"(QTableView::item:focus,QTableWidget::item:focus{border:2px solid #26243a})",
     R"(QHeaderView::section{background:#f5f2f8;color:#625d70;border:none;border-right:1px solid #e7e2ea;padding:8px;font-weight:650})",
     R"(QTabWidget::pane{border:1px solid #e1dce7;border-radius:10px;background:#ffffff;top:-1px})",
-    R"(QTabBar::tab{background:#efedf2;color:#777283;border:none;padding:9px 20px;margin-right:2px;border-top-left-radius:8px;border-top-right-radius:8px})",
-    R"(QTabBar::tab:selected{background:#ffffff;color:#5d54c1;font-weight:700})",
+    R"(QTabBar::tab{background:#efedf2;color:#6e6a7a;border:none;padding:9px 20px;margin-right:2px;border-top-left-radius:8px;border-top-right-radius:8px})",
+    R"(QTabBar::tab:selected{background:#ffffff;color:#5d54c1;font-weight:700;border-top:2px solid #5d54c1;padding-top:7px})",
+    R"(QTabBar::tab:focus{border:2px solid #5d54c1;padding:7px 18px})",
     R"(QCheckBox,QRadioButton{spacing:8px;color:#4b475a;padding:3px})",
-    R"(QStatusBar{background:#f4f1eb;color:#777283;border-top:1px solid #e8e3da})",
+    R"(QCheckBox:focus,QRadioButton:focus{border:2px solid #5d54c1;border-radius:6px;padding:1px})",
+    R"(QStatusBar{background:#f4f1eb;color:#6e6a7a;border-top:1px solid #e8e3da})",
 };
 
 /// The colours a widget's picture holds, drawn under the application's style.
@@ -155,9 +167,12 @@ private slots:
                          qPrintable(widget->metaObject()->className() + QStringLiteral(" ") + widget->objectName()));
             }
         }
-        // Under a style sheet the application's style is a wrapper; without it, the base shows.
+        // Under a style sheet the application's style is a wrapper; without it, the base shows:
+        // Fusion, under the proxy that draws its indicators' edges.
         qApp->setStyleSheet(QString());
-        QCOMPARE(qApp->style()->name(), QStringLiteral("fusion"));
+        const auto* base = qobject_cast<const QProxyStyle*>(qApp->style());
+        QVERIFY(base != nullptr);
+        QCOMPARE(base->baseStyle()->name(), QStringLiteral("fusion"));
         qApp->setStyleSheet(sheet);
     }
 
